@@ -1,0 +1,3 @@
+#include "boxmove.h"
+
+int main() { return boxmove(); }

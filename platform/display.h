@@ -1,0 +1,64 @@
+// The contract between the screen model and a display back end (window, terminal, headless,
+// browser). The screen model owns pages, palette and console; a back end only shows what it is
+// handed and turns host input into key codes.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "console_grid.h"
+#include "key_queue.h"
+#include "page.h"
+
+namespace wirebox {
+
+// What the screen shows at one moment.
+struct ShownPicture {
+    const Page& page;            // the visual page, colour values as stored
+    const ConsoleGrid& console;  // the text console over it
+    const Page& composed;        // the page with the console painted over, colours 0-15
+};
+
+enum class WaitResult {
+    key,             // at least one code was pushed
+    input_ended,     // no more keys will ever come
+    closed_by_user,  // the user closed the display: the program ends normally
+    display_lost,    // the display went away; `why` says how
+};
+
+class Display {
+public:
+    virtual ~Display() = default;
+
+    // Called once by initgraph before anything else. Returns false, with one sentence in `why`,
+    // when this back end cannot run here; nothing else is called then.
+    virtual bool open(const std::string& title, std::string& why) = 0;
+
+    // Called when the shown picture changed and before every key wait. The references are valid
+    // only during the call: keep a copy for redraws of your own (expose, resize).
+    virtual void present(const ShownPicture& picture) = 0;
+
+    // Called by getch when no key is queued. Blocks without using the CPU until at least one code
+    // has been pushed onto `keys`, or something else in WaitResult happens.
+    virtual WaitResult wait_for_key(KeyQueue& keys, std::string& why) = 0;
+
+    // Called once by closegraph, or before the process ends on any WaitResult but key. Gives the
+    // window or terminal back as it was before open.
+    virtual void close() = 0;
+};
+
+// Each back end's file defines its maker. A maker returns nullptr, with the reason in `why`,
+// when the back end was not built into this program.
+std::unique_ptr<Display> make_headless_display(std::string& why);
+std::unique_ptr<Display> make_window_display(std::string& why);
+std::unique_ptr<Display> make_terminal_display(std::string& why);
+
+// True when a window system is named in the environment (the window may still fail to open).
+bool window_system_available();
+
+// Opens the back end WIREBOX_DISPLAY names or, when it is unset, the window where a window
+// system can be opened, else the terminal where standard input and output are terminals.
+// Returns nullptr, with a sentence in `why` that says what to do, when there is none.
+std::unique_ptr<Display> open_display(const std::string& title, std::string& why);
+
+}  // namespace wirebox

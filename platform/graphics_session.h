@@ -1,0 +1,63 @@
+// The one graphics session of the process: the screen model and the display showing it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <streambuf>
+#include <string>
+
+#include "display.h"
+#include "key_queue.h"
+#include "screen.h"
+#include "snapshots.h"
+
+namespace wirebox {
+
+// Bytes inserted into std::cout while the graphics mode is open land in the console grid and are
+// on the display before the insertion returns.
+class ConsoleStreambuf final : public std::streambuf {
+protected:
+    int_type overflow(int_type ch) override;
+    std::streamsize xsputn(const char* text, std::streamsize count) override;
+};
+
+struct Session {
+    bool open = false;
+    int16_t result = 0;
+    Screen screen{};
+    std::unique_ptr<Display> display;
+    KeyQueue keys{};
+    Snapshots snapshots{};
+    bool shown_changed = false;
+    Page composed{};
+    ConsoleStreambuf console_buf{};
+    std::streambuf* saved_cout = nullptr;
+};
+
+Session& session();
+
+// Hands the display the current picture.
+void present(Session& s);
+// Marks the shown picture changed when drawing went to the visual page.
+inline void touched_active(Session& s) {
+    if (s.screen.active_page == s.screen.visual_page) {
+        s.shown_changed = true;
+    }
+}
+
+// Hooks for tests that run a program in-process. Each is empty by default.
+struct Hooks {
+    // Replaces the choice that WIREBOX_DISPLAY makes.
+    std::function<std::unique_ptr<Display>()> make_display;
+    // Called at every key wait, with the screen as it stands then.
+    std::function<void(const Screen&)> on_key_wait;
+    // Called, after closegraph, instead of ending the process when input ends or the display goes.
+    // It must not return.
+    std::function<void(WaitResult)> on_end;
+};
+Hooks& hooks();
+
+// Reads one key from the real terminal or standard input, for text mode.
+int text_mode_getch();
+
+}  // namespace wirebox

@@ -1,0 +1,43 @@
+// Key codes waiting for getch. Bounded: a flood of input drops keys, never grows memory.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace wirebox {
+
+class KeyQueue {
+public:
+    static constexpr size_t capacity = 64;
+
+    // A plain key: one code. Dropped when the queue is full.
+    void push(uint8_t code) {
+        if (size_ < capacity) {
+            codes_[(head_ + size_++) % capacity] = code;
+        }
+    }
+    // An extended key: 0, then its scan code. Both or neither.
+    void push_extended(uint8_t scan_code) {
+        if (size_ + 2 <= capacity) {
+            push(0);
+            push(scan_code);
+        }
+    }
+    bool empty() const { return size_ == 0; }
+    size_t size() const { return size_; }
+    uint8_t pop() {
+        const uint8_t code = codes_[head_];
+        head_ = (head_ + 1) % capacity;
+        --size_;
+        return code;
+    }
+    void clear() { head_ = size_ = 0; }
+
+private:
+    std::array<uint8_t, capacity> codes_{};
+    size_t head_ = 0;
+    size_t size_ = 0;
+};
+
+}  // namespace wirebox

@@ -1,0 +1,38 @@
+// The screen model: both pages, the drawing state the published operations keep, and the
+// console over it. Back ends never see this; they are handed a ShownPicture.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "console_grid.h"
+#include "page.h"
+
+namespace wirebox {
+
+struct FillStyle {
+    int16_t pattern = 1;  // solid
+    uint8_t color = 15;
+};
+
+struct Screen {
+    std::array<Page, 2> pages{};
+    int active_page = 0;
+    int visual_page = 0;
+    // Screen pixel bounds of the viewport; coordinates count from its top-left corner.
+    ClipRect viewport{};
+    bool clip = true;
+    uint8_t color = 15;
+    FillStyle fill{};
+    ConsoleGrid console{};
+
+    Page& active() { return pages[active_page]; }
+    const Page& visual() const { return pages[visual_page]; }
+    // What drawing may touch: the viewport when clipping is on, else the whole screen.
+    ClipRect drawing_clip() const { return clip ? viewport : ClipRect{}; }
+};
+
+// The visual page with the console painted over it, as colours 0-15.
+void compose(const Screen& screen, Page& out);
+
+}  // namespace wirebox

@@ -1,0 +1,88 @@
+// getch before initgraph and after closegraph: the real terminal, or plain standard input.
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "cp866.h"
+#include "graphics_session.h"
+
+namespace wirebox {
+namespace {
+
+// The bytes of one key press arrive together; what follows within this time belongs to it.
+constexpr int same_key_ms = 30;
+
+bool read_byte(unsigned char& byte, int timeout_ms) {
+    if (timeout_ms >= 0) {
+        pollfd fd{STDIN_FILENO, POLLIN, 0};
+        if (poll(&fd, 1, timeout_ms) <= 0) {
+            return false;
+        }
+    }
+    for (;;) {
+        const ssize_t got = read(STDIN_FILENO, &byte, 1);
+        if (got == 1) {
+            return true;
+        }
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        return false;
+    }
+}
+
+// Reads one key in raw mode: an escape sequence gives 0 (the first code of an extended key),
+// a UTF-8 character its code page 866 code.
+int read_terminal_key() {
+    unsigned char first = 0;
+    if (!read_byte(first, -1)) {
+        return 0;
+    }
+    unsigned char rest[16];
+    int count = 0;
+    unsigned char byte = 0;
+    while (count < 16 && read_byte(byte, same_key_ms)) {
+        rest[count++] = byte;
+    }
+    if (first == 0x1B) {
+        return count > 0 ? 0 : 0x1B;
+    }
+    if (first >= 0xC0 && count > 0) {
+        char32_t ch = first >= 0xE0 ? first & 0x0F : first & 0x1F;
+        for (int i = 0; i < count && (rest[i] & 0xC0) == 0x80; ++i) {
+            ch = (ch << 6) | (rest[i] & 0x3F);
+        }
+        const int code = unicode_to_cp866(ch);
+        return code < 0 ? 0 : code;
+    }
+    return first;
+}
+
+}  // namespace
+
+int text_mode_getch() {
+    std::fflush(stdout);
+    if (!isatty(STDIN_FILENO)) {
+        unsigned char byte = 0;
+        return read_byte(byte, -1) ? byte : 0;
+    }
+    termios saved{};
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) {
+        unsigned char byte = 0;
+        return read_byte(byte, -1) ? byte : 0;
+    }
+    termios raw = saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    const int code = read_terminal_key();
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    return code;
+}
+
+}  // namespace wirebox

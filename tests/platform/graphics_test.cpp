@@ -1,0 +1,199 @@
+// The published operations, through an in-process session.
+#include "graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+
+#include "console.h"
+#include "support/session.h"
+
+namespace wirebox {
+namespace {
+
+using test::run_session;
+
+// Opens the mode the way the programs do, with the 50-pixel drawing area.
+void open_drawing_area() {
+    int16_t driver = VGA, mode = VGAMED;
+    initgraph(&driver, &mode, "C:GFX5DRV");
+    ASSERT_EQ(graphresult(), grOk);
+    setviewport(50, 50, getmaxx() - 50, getmaxy() - 50, 1);
+}
+
+TEST(Graphics, DefaultsAfterInitgraph) {
+    const auto result = run_session(
+        [] {
+            int16_t driver = VGA, mode = VGAMED;
+            initgraph(&driver, &mode, "C:GFX5DRV");
+            EXPECT_EQ(graphresult(), grOk);
+            EXPECT_EQ(graphresult(), grOk);
+            EXPECT_EQ(getmaxx(), 639);
+            EXPECT_EQ(getmaxy(), 349);
+            getch();
+            closegraph();
+            return 0;
+        },
+        {'x'});
+    ASSERT_EQ(result.waits.size(), 1u);
+    const Screen& screen = result.waits[0].screen;
+    EXPECT_EQ(screen.active_page, 0);
+    EXPECT_EQ(screen.visual_page, 0);
+    EXPECT_EQ(screen.color, 15);
+    EXPECT_EQ(screen.viewport.left, 0);
+    EXPECT_EQ(screen.viewport.right, 639);
+    EXPECT_EQ(screen.viewport.bottom, 349);
+}
+
+TEST(Graphics, ViewportOffsetsAndClips) {
+    const auto result = run_session(
+        [] {
+            open_drawing_area();
+            setcolor(12);
+            line(-100, 10, 1000, 10);  // crosses the drawing area and both margins
+            line(0, -5, 0, -1);        // wholly in the top margin
+            getch();
+            closegraph();
+            return 0;
+        },
+        {'x'});
+    const Page& page = result.waits[0].screen.pages[0];
+    for (int x = 0; x < 640; ++x) {
+        EXPECT_EQ(pixel(page, x, 60), (x >= 50 && x <= 589) ? 12 : 0) << x;
+    }
+    for (int y = 0; y < 50; ++y) {
+        EXPECT_EQ(pixel(page, 50, y), 0) << y;
+    }
+}
+
+TEST(Graphics, PagesAreIndependentAndClearviewportTouchesTheActiveOneOnly) {
+    const auto result = run_session(
+        [] {
+            open_drawing_area();
+            setcolor(10);
+            line(0, 0, 539, 249);
+            setactivepage(1);
+            setcolor(9);
+            line(0, 249, 539, 0);
+            getch();  // wait 1: page 0 shown, page 1 drawn
+            setvisualpage(1);
+            getch();  // wait 2: page 1 shown
+            setactivepage(0);
+            setviewport(0, 0, 639, 349, 1);
+            setcolor(14);
+            line(0, 0, 639, 0);  // into the margin of page 0
+            setviewport(50, 50, 589, 299, 1);
+            clearviewport();
+            getch();  // wait 3
+            closegraph();
+            return 0;
+        },
+        {'a', 'b', 'c'});
+    ASSERT_EQ(result.waits.size(), 3u);
+    const auto& first = result.waits[0];
+    EXPECT_EQ(pixel(first.screen.pages[0], 50, 50), 10);
+    EXPECT_EQ(pixel(first.screen.pages[0], 50, 299), 0);
+    EXPECT_EQ(pixel(first.screen.pages[1], 50, 299), 9);
+    EXPECT_EQ(pixel(first.screen.pages[1], 50, 50), 0);
+    EXPECT_EQ(pixel(first.shown, 50, 50), 10);
+    EXPECT_EQ(pixel(result.waits[1].shown, 50, 299), 9);
+    EXPECT_EQ(pixel(result.waits[1].shown, 50, 50), 0);
+    const auto& third = result.waits[2].screen;
+    EXPECT_EQ(pixel(third.pages[0], 50, 50), 0);     // cleared
+    EXPECT_EQ(pixel(third.pages[0], 10, 0), 14);     // margin kept
+    EXPECT_EQ(pixel(third.pages[1], 50, 299), 9);    // other page untouched
+}
+
+TEST(Graphics, ColourKeepsItsLowEightBitsAndTheDisplayShowsTheLowFour) {
+    const auto result = run_session(
+        [] {
+            open_drawing_area();
+            setcolor(16);
+            line(0, 0, 9, 0);
+            setcolor(0x11C);  // low 8 bits: 0x1C, shown as 12
+            line(0, 1, 9, 1);
+            getch();
+            closegraph();
+            return 0;
+        },
+        {'x'});
+    const auto& wait = result.waits[0];
+    EXPECT_EQ(wait.screen.color, 0x1C);
+    EXPECT_EQ(pixel(wait.screen.pages[0], 50, 50), 16);
+    EXPECT_EQ(pixel(wait.shown, 50, 50), 0);
+    EXPECT_EQ(pixel(wait.screen.pages[0], 50, 51), 0x1C);
+    EXPECT_EQ(pixel(wait.shown, 50, 51), 12);
+}
+
+TEST(Graphics, ConsoleTextLiesOverWhicheverPageIsShownAndSurvivesClearviewport) {
+    const auto result = run_session(
+        [] {
+            int16_t driver = VGA, mode = VGAMED;
+            initgraph(&driver, &mode, "");
+            setcolor(4);
+            line(0, 0, 639, 0);
+            std::cout << "\xDB\r";
+            getch();
+            clearviewport();  // the whole screen: the viewport is full-screen here
+            setvisualpage(1);
+            getch();
+            closegraph();
+            return 0;
+        },
+        {'a', 'b'});
+    EXPECT_EQ(pixel(result.waits[0].shown, 0, 0), 7);  // the block glyph over the line
+    EXPECT_EQ(pixel(result.waits[0].shown, 8, 0), 4);  // the line where no cell was written
+    EXPECT_EQ(pixel(result.waits[1].shown, 0, 5), 7);
+    EXPECT_EQ(test::console_row(result.waits[1].screen.console, 0)[0], '\xDB');
+}
+
+TEST(Graphics, AnExtendedKeyIsTwoCodes) {
+    std::vector<int> codes;
+    run_session(
+        [&codes] {
+            open_drawing_area();
+            codes.push_back(getch());
+            codes.push_back(getch());
+            closegraph();
+            return 0;
+        },
+        {0, 0x4D});
+    EXPECT_EQ(codes, (std::vector<int>{0, 0x4D}));
+}
+
+TEST(Graphics, ErrorMessages) {
+    struct Case {
+        int16_t code;
+        const char* text;
+    };
+    for (const Case c : {
+             Case{0, "No error"},
+             Case{-1, "Graphics not installed"},
+             Case{-2, "Graphics hardware not detected"},
+             Case{-3, "Device driver file not found (EGAVGA.DRV)"},
+             Case{-4, "Invalid device driver file (EGAVGA.DRV)"},
+             Case{-5, "Not enough memory to load driver"},
+             Case{-6, "Out of memory in scan fill"},
+             Case{-7, "Out of memory in flood fill"},
+             Case{-8, "Font file not found ()"},
+             Case{-9, "Not enough memory to load font"},
+             Case{-10, "Invalid graphics mode for selected driver"},
+             Case{-11, "Graphics error"},
+             Case{-12, "Graphics I/O error"},
+             Case{-13, "Invalid font file ()"},
+             Case{-14, "Invalid font number"},
+             Case{-15, "Graphics error (65521)"},
+             Case{-16, "Invalid Printer Initialize"},
+             Case{-17, "Printer Module Not Linked"},
+             Case{-18, "Invalid File Version Number"},
+             Case{-19, "Graphics error (65517)"},
+             Case{1, "Graphics error (1)"},
+             Case{-32768, "Graphics error (32768)"},
+         }) {
+        EXPECT_STREQ(grapherrormsg(c.code), c.text) << c.code;
+    }
+}
+
+}  // namespace
+}  // namespace wirebox

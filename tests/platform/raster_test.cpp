@@ -1,0 +1,109 @@
+#include "raster.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace wirebox {
+namespace {
+
+using Pixels = std::set<std::pair<int, int>>;
+
+Pixels lit(const Page& page, uint8_t color) {
+    Pixels out;
+    for (int y = 0; y < screen_height_px; ++y) {
+        for (int x = 0; x < screen_width_px; ++x) {
+            if (pixel(page, x, y) == color) {
+                out.insert({x, y});
+            }
+        }
+    }
+    return out;
+}
+
+TEST(DrawLine, LightsBothEndPointsAndOnePixelPerMajorStep) {
+    struct Case {
+        int x1, y1, x2, y2;
+    };
+    for (const Case c : {Case{10, 10, 20, 13}, Case{20, 13, 10, 10}, Case{5, 40, 8, 2},
+                         Case{30, 30, 30, 30}, Case{0, 0, 0, 9}, Case{7, 3, 1, 3}}) {
+        auto page = std::make_unique<Page>();
+        draw_line(*page, ClipRect{}, c.x1, c.y1, c.x2, c.y2, 9);
+        const Pixels pixels = lit(*page, 9);
+        EXPECT_TRUE(pixels.count({c.x1, c.y1})) << c.x1 << "," << c.y1;
+        EXPECT_TRUE(pixels.count({c.x2, c.y2})) << c.x2 << "," << c.y2;
+        const size_t steps = std::max(std::abs(c.x2 - c.x1), std::abs(c.y2 - c.y1)) + 1;
+        EXPECT_EQ(pixels.size(), steps);
+    }
+}
+
+// Every pixel of the whole line, by stepping its major axis with no clipping at all.
+std::vector<std::pair<int, int>> unclipped_line(int x1, int y1, int x2, int y2) {
+    const int dx = x2 - x1, dy = y2 - y1;
+    const int n = std::max(std::abs(dx), std::abs(dy));
+    std::vector<std::pair<int, int>> out;
+    if (n == 0) {
+        return {{x1, y1}};
+    }
+    // Minor axis rounded half up, as the rasteriser defines the line.
+    auto minor = [n](int start, int d, int i) {
+        const long long k = (2LL * i * std::abs(d) + n) / (2LL * n);
+        return start + (d >= 0 ? 1 : -1) * static_cast<int>(k);
+    };
+    for (int i = 0; i <= n; ++i) {
+        if (std::abs(dx) >= std::abs(dy)) {
+            out.push_back({x1 + (dx >= 0 ? i : -i), minor(y1, dy, i)});
+        } else {
+            out.push_back({minor(x1, dx, i), y1 + (dy >= 0 ? i : -i)});
+        }
+    }
+    return out;
+}
+
+// A clipped line must light exactly the pixels of the same line drawn unclipped that lie inside
+// the clip, for end points near the screen and anywhere in the 16-bit range.
+TEST(DrawLine, ClippingNeverMovesAPixel) {
+    std::mt19937 random(20261220);
+    std::uniform_int_distribution<int> near(-300, 900);
+    std::uniform_int_distribution<int> far(-32768, 32767);
+    for (const ClipRect clip : {ClipRect{50, 50, 589, 299}, ClipRect{}, ClipRect{300, 7, 302, 340}}) {
+        for (int round = 0; round < 1500; ++round) {
+            auto& coordinate = round % 4 == 0 ? far : near;
+            const int x1 = coordinate(random), y1 = coordinate(random);
+            const int x2 = coordinate(random), y2 = coordinate(random);
+            auto page = std::make_unique<Page>();
+            draw_line(*page, clip, x1, y1, x2, y2, 1);
+            Pixels expected;
+            for (const auto& p : unclipped_line(x1, y1, x2, y2)) {
+                if (clip.contains(p.first, p.second)) {
+                    expected.insert(p);
+                }
+            }
+            ASSERT_EQ(lit(*page, 1), expected) << x1 << "," << y1 << " -> " << x2 << "," << y2;
+        }
+    }
+}
+
+TEST(DrawLine, FarOutsideLinesDrawNothing) {
+    auto page = std::make_unique<Page>();
+    draw_line(*page, ClipRect{}, -32768, -32768, -32768, 32767, 1);
+    draw_line(*page, ClipRect{}, -32768, 400, 32767, 400, 1);
+    draw_line(*page, ClipRect{}, 700, -32768, 32767, 32767, 1);
+    EXPECT_TRUE(lit(*page, 1).empty());
+}
+
+TEST(DrawLine, CrossingTheWholeRangeIsCut) {
+    auto page = std::make_unique<Page>();
+    const ClipRect clip{50, 50, 589, 299};
+    draw_line(*page, clip, -32768, 100, 32767, 100, 4);
+    const Pixels pixels = lit(*page, 4);
+    EXPECT_EQ(pixels.size(), 540u);
+    EXPECT_TRUE(pixels.count({50, 100}));
+    EXPECT_TRUE(pixels.count({589, 100}));
+}
+
+}  // namespace
+}  // namespace wirebox
