@@ -71,8 +71,10 @@ int getch() {
     if (hooks().on_key_wait) {
         hooks().on_key_wait(s.screen);
     }
-    compose(s.screen, s.composed);
-    s.snapshots.take(s.composed);
+    if (s.snapshots.active()) {
+        compose(s.screen, s.composed);
+        s.snapshots.take(s.composed);
+    }
     while (s.keys.empty()) {
         std::string why;
         const WaitResult result = s.display->wait_for_key(s.keys, why);

@@ -34,6 +34,10 @@ public:
     // when this back end cannot run here; nothing else is called then.
     virtual bool open(const std::string& title, std::string& why) = 0;
 
+    // False for a back end that shows nothing: the screen model then spares composing pictures
+    // for it, and present is never called.
+    virtual bool shows_pictures() const { return true; }
+
     // Called when the shown picture changed and before every key wait. The references are valid
     // only during the call: keep a copy for redraws of your own (expose, resize).
     virtual void present(const ShownPicture& picture) = 0;

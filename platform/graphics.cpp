@@ -24,7 +24,8 @@ Hooks& hooks() {
 }
 
 void present(Session& s) {
-    if (!s.open) {
+    if (!s.open || !s.display->shows_pictures()) {
+        s.shown_changed = false;
         return;
     }
     compose(s.screen, s.composed);

@@ -1,4 +1,5 @@
 // Shows nothing; every byte on standard input is one key code, untranslated.
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,7 +12,21 @@ namespace {
 
 class HeadlessDisplay final : public Display {
 public:
-    bool open(const std::string&, std::string&) override { return true; }
+    // A terminal on standard input is read raw, so that each key press is a byte at once and
+    // Ctrl+C is the code 3 rather than a signal.
+    bool open(const std::string&, std::string&) override {
+        raw_ = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_) == 0;
+        if (raw_) {
+            termios raw = saved_;
+            raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+            raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+            raw.c_cc[VMIN] = 1;
+            raw.c_cc[VTIME] = 0;
+            tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+        }
+        return true;
+    }
+    bool shows_pictures() const override { return false; }
     void present(const ShownPicture&) override {}
     WaitResult wait_for_key(KeyQueue& keys, std::string& why) override {
         for (;;) {
@@ -30,7 +45,16 @@ public:
             return WaitResult::input_ended;
         }
     }
-    void close() override {}
+    void close() override {
+        if (raw_) {
+            tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+            raw_ = false;
+        }
+    }
+
+private:
+    termios saved_{};
+    bool raw_ = false;
 };
 
 }  // namespace

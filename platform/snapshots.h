@@ -13,6 +13,7 @@ public:
     // error once; the program then goes on without snapshots.
     void start();
     void take(const Page& composed);
+    bool active() const { return dir_fd_ >= 0; }
     void stop();
     ~Snapshots() { stop(); }
 

@@ -17,6 +17,7 @@ class ScriptedDisplay final : public Display {
 public:
     explicit ScriptedDisplay(const std::vector<uint8_t>& keys) : keys_(keys) {}
     bool open(const std::string&, std::string&) override { return true; }
+    bool shows_pictures() const override { return false; }
     void present(const ShownPicture&) override {}
     WaitResult wait_for_key(KeyQueue& queue, std::string&) override {
         if (next_ == keys_.size()) {
@@ -35,11 +36,17 @@ private:
 }  // namespace
 
 SessionResult run_session(const std::function<int()>& main_operation,
-                          const std::vector<uint8_t>& keys) {
+                          const std::vector<uint8_t>& keys, size_t keep_waits) {
     SessionResult result;
     Hooks& h = hooks();
     h.make_display = [&keys] { return std::make_unique<ScriptedDisplay>(keys); };
-    h.on_key_wait = [&result](const Screen& screen) {
+    h.on_key_wait = [&result, keep_waits](const Screen& screen) {
+        if (keep_waits == 0) {
+            return;
+        }
+        if (result.waits.size() == keep_waits) {
+            result.waits.erase(result.waits.begin());
+        }
         KeyWait wait{screen, {}};
         compose(screen, wait.shown);
         result.waits.push_back(std::move(wait));
@@ -52,6 +59,7 @@ SessionResult run_session(const std::function<int()>& main_operation,
         result.input_ended = true;
     }
     result.final_shown = session().composed;
+    result.final_screen = session().screen;
     h = Hooks{};
     return result;
 }

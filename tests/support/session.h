@@ -19,14 +19,16 @@ struct KeyWait {
 struct SessionResult {
     std::vector<KeyWait> waits;
     Page final_shown{};       // at closegraph
+    Screen final_screen{};    // the screen model as closegraph left it
     int status = -1;          // the main operation's return value, or -1 when input ran out
     bool input_ended = false; // the script ran out while the program waited for a key
 };
 
 // Plays `keys` one code per key wait. When the script runs out the session ends as a headless
-// one does when standard input ends.
+// one does when standard input ends. Only the last `keep_waits` key waits are kept, so that long
+// sessions stay small.
 SessionResult run_session(const std::function<int()>& main_operation,
-                          const std::vector<uint8_t>& keys);
+                          const std::vector<uint8_t>& keys, size_t keep_waits = SIZE_MAX);
 
 // Codes of an extended key.
 inline std::vector<uint8_t> extended(uint8_t scan) { return {0, scan}; }

@@ -1,0 +1,139 @@
+// The platform as a user meets it: a built program, its environment, its standard streams.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "palette.h"
+#include "support/png_read.h"
+#include "support/process.h"
+
+namespace wirebox {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_png;
+using test::run_program;
+
+// A fresh directory per test, so that tests can run side by side.
+class Scratch {
+public:
+    Scratch() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = fs::temp_directory_path() /
+                ("wirebox-" + std::to_string(getpid()) + "-" + info->name());
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~Scratch() { fs::remove_all(path_); }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+const std::map<std::string, std::string> no_display = {
+    {"WIREBOX_DISPLAY", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"WIREBOX_SNAPSHOTS", ""}};
+
+TEST(FailurePath, NoDisplayGivesTheTwoLinesWaitsForAKeyAndExitsOne) {
+    for (const std::string input : {"x", "", "\x1b[A"}) {
+        const auto result = run_program("boxmove", input, no_display);
+        EXPECT_EQ(result.out, "Graphics error: Graphics hardware not detected\nPress any key to halt:");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("wirebox: no display: "), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("WIREBOX_DISPLAY=headless"), std::string::npos) << result.err;
+    }
+}
+
+TEST(FailurePath, AnUnknownDisplayNameIsReportedAsNoDisplay) {
+    auto env = no_display;
+    env["WIREBOX_DISPLAY"] = "hologram";
+    const auto result = run_program("boxmove", "x", env);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "Graphics error: Graphics hardware not detected\nPress any key to halt:");
+    EXPECT_NE(result.err.find("\"hologram\""), std::string::npos) << result.err;
+}
+
+TEST(Headless, EndOfInputClosesTheModeAndExitsThree) {
+    auto env = no_display;
+    env["WIREBOX_DISPLAY"] = "headless";
+    const auto result = run_program("boxmove", "MM", env);
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.err, "wirebox: keyboard input ended\n");
+    // The message went to the console grid, never to the real standard output.
+    EXPECT_EQ(result.out, "");
+}
+
+class Snapshots : public ::testing::Test {
+protected:
+    test::ProcessResult run(const std::string& keys, const fs::path& dir) {
+        auto env = no_display;
+        env["WIREBOX_DISPLAY"] = "headless";
+        env["WIREBOX_SNAPSHOTS"] = dir.string();
+        return run_program("boxmove", keys, env);
+    }
+    Scratch scratch;
+};
+
+TEST_F(Snapshots, OneIndexedPicturePerKeyWaitAndOneAtTheEnd) {
+    const fs::path dir = scratch / "nested" / "shots";  // made when missing
+    const auto result = run("0M ", dir);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    for (const char* name : {"0001.png", "0002.png", "0003.png", "0004.png"}) {
+        EXPECT_TRUE(fs::exists(dir / name)) << name;
+    }
+    EXPECT_FALSE(fs::exists(dir / "0005.png"));
+
+    const auto first = read_png(dir / "0001.png");
+    ASSERT_TRUE(first.ok);
+    EXPECT_EQ(first.palette_size, 16);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(first.palette[i], palette_rgb[i]) << i;
+    }
+    EXPECT_EQ(pixel(first.pixels, 50 + 170, 50 + 100), 12);
+    EXPECT_EQ(pixel(first.pixels, 50, 50), 11);
+    EXPECT_EQ(pixel(first.pixels, 49, 49), 0);
+    EXPECT_FALSE(first.has_phys);
+
+    const auto after_zero = read_png(dir / "0002.png");
+    EXPECT_TRUE(after_zero.pixels == first.pixels);  // the lead 0 changes nothing
+    const auto moved = read_png(dir / "0003.png");
+    EXPECT_EQ(pixel(moved.pixels, 50 + 170, 50 + 150), 0);
+    EXPECT_EQ(pixel(moved.pixels, 50 + 173, 50 + 150), 12);
+    EXPECT_TRUE(read_png(dir / "0004.png").pixels == moved.pixels);
+}
+
+TEST_F(Snapshots, AnEarlierSnapshotIsReplacedButASymlinkIsNeverFollowed) {
+    const fs::path dir = scratch / "shots";
+    fs::create_directories(dir);
+    std::ofstream(dir / "0001.png") << "old";
+    const fs::path victim = scratch / "victim.txt";
+    std::ofstream(victim) << "keep me";
+    fs::create_symlink(victim, dir / "0002.png");
+
+    const auto result = run("M ", dir);
+    EXPECT_EQ(result.status, 0);  // the program goes on without snapshots
+    EXPECT_TRUE(read_png(dir / "0001.png").ok);
+    EXPECT_TRUE(fs::is_symlink(dir / "0002.png"));
+    std::ifstream kept(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+    EXPECT_FALSE(fs::exists(dir / "0003.png"));
+    EXPECT_NE(result.err.find("0002.png exists and is not a regular file"), std::string::npos)
+        << result.err;
+}
+
+TEST_F(Snapshots, AnUnusableDirectoryIsToldOnceAndTheProgramGoesOn) {
+    const fs::path file = scratch / "plain-file";
+    std::ofstream(file) << "x";
+    const auto result = run("MK ", file / "shots");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_NE(result.err.find("wirebox: snapshots to "), std::string::npos) << result.err;
+}
+
+}  // namespace
+}  // namespace wirebox
