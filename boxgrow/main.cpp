@@ -1,0 +1,5 @@
+#include "boxgrow.h"
+
+int main() {
+    return boxgrow();
+}

@@ -1,0 +1,5 @@
+#include "boxscale.h"
+
+int main() {
+    return boxscale();
+}
