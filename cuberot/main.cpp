@@ -1,0 +1,3 @@
+#include "cuberot.h"
+
+int main() { return cuberot(); }
