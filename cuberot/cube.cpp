@@ -12,7 +12,9 @@ int16_t centeroftheeight(const int16_t (&values)[8]) {
     return static_cast<int16_t>(sum / 8);
 }
 
-int16_t negated(int16_t value) { return static_cast<int16_t>(-value); }
+int16_t negated(int16_t value) {
+    return static_cast<int16_t>(-value);
+}
 
 }  // namespace
 

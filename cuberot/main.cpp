@@ -1,3 +1,5 @@
 #include "cuberot.h"
 
-int main() { return cuberot(); }
+int main() {
+    return cuberot();
+}
