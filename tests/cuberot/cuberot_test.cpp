@@ -193,9 +193,12 @@ TEST(Cuberot, LettersHMKTurnLikeTheArrows) {
     EXPECT_TRUE(letters.waits.back().screen.pages[1] == *picture_of(cube, 10));
 }
 
-TEST(Cuberot, CapitalAndCyrillicLettersChangeNothing) {
-    const std::vector<uint8_t> ignored =
-        join({{'A', 'S', 'W', 'Z', 'P', 0, 80, 0x80, 0xFF}, cyrillic_asw_z});
+TEST(Cuberot, CapitalsCyrillicLettersAndOtherCodesChangeNothing) {
+    // Bytes above 127 are negative characters: those 128 above a key's code match nothing,
+    // the Cyrillic small a (160 = 128 + 32) included.
+    const std::vector<uint8_t> ignored = join({{'A', 'S', 'W', 'Z', 'P', 0, 80, 0x80, 0xFF, 0xA0,
+                                                0xC8, 0xCB, 0xCD, 0xE1, 0xF3, 0xF7, 0xFA},
+                                               cyrillic_asw_z});
     const SessionResult result = run_session(cuberot, join({ignored, {' '}}));
     ASSERT_EQ(result.waits.size(), ignored.size() + 1);
     const std::unique_ptr<Page> unchanged = picture_of(startingcube, 10);
