@@ -4,7 +4,7 @@
 
 namespace {
 
-int16_t centeroftheeight(const int16_t (&values)[8]) {
+int16_t centerof(const int16_t (&values)[8]) {
     int16_t sum = 0;
     for (const int16_t value : values) {
         sum = static_cast<int16_t>(sum + value);
@@ -25,7 +25,7 @@ CubeCenter cubecenter(const CubeModel& cube) {
         ys[i] = cube.vertices[i].y;
         zs[i] = cube.vertices[i].z;
     }
-    return {centeroftheeight(xs), centeroftheeight(ys), centeroftheeight(zs)};
+    return {centerof(xs), centerof(ys), centerof(zs)};
 }
 
 int16_t truncatecoordinate(long double value) {
