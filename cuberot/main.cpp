@@ -1,0 +1,5 @@
+#include "cuberot.h"
+
+int main() {
+    return cuberot();
+}
