@@ -23,13 +23,13 @@ const char anykeymessage[] =
 
 const BoxOutline box = {170, 100, 270, 200, 220, 70, 320, 170};
 
-// The corners a to h: front top-left, top-right, bottom-left, bottom-right, then the same of the
-// back rectangle.
 struct Corner {
     int16_t x;
     int16_t y;
 };
 
+// The corners a to h: front top-left, top-right, bottom-left, bottom-right, then the same of the
+// back rectangle.
 Corner corner(char label) {
     switch (label) {
         case 'a':
