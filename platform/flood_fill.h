@@ -3,15 +3,18 @@
 
 #include <cstdint>
 
+#include "fill_patterns.h"
 #include "page.h"
 #include "screen.h"
 
 namespace wirebox {
 
-inline constexpr int16_t last_fill_pattern = 3;
-
-// Fills the 4-connected region around (x, y) that is bounded by pixels of `border`, inside
-// `clip` only, with `style`. Returns false when the work space ran out and nothing was filled.
+// Fills the region around (x, y): the pixels reachable from it through horizontally or vertically
+// adjacent pixels that lie inside `clip` and are not of the colour `border`. Every pixel of the
+// region takes the colour of `style` at its position, whatever colour it had. A seed outside
+// `clip` or on a border pixel fills nothing. Colours compare as the display shows them (low four
+// bits). Returns false, having filled nothing, only when the work space cannot be had; it is
+// bounded by the size of `clip`.
 bool flood_fill(Page& page, const ClipRect& clip, int x, int y, uint8_t border,
                 const FillStyle& style);
 

@@ -1,0 +1,4 @@
+#pragma once
+
+// The whole program: returns its exit status.
+int boxfaces();

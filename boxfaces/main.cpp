@@ -1,0 +1,5 @@
+#include "boxfaces.h"
+
+int main() {
+    return boxfaces();
+}
