@@ -380,7 +380,6 @@ class TerminalDisplay final : public Display {
         // whole at small sizes (see fill_rgb).
         symbols_ = chafa_symbol_map_new();
         chafa_symbol_map_add_by_tags(symbols_, CHAFA_SYMBOL_TAG_BRAILLE);
-        chafa_symbol_map_add_by_tags(symbols_, CHAFA_SYMBOL_TAG_SPACE);
     }
 
     ChafaCanvas* canvas_for(const Layout& layout) {
