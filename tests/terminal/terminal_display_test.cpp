@@ -54,7 +54,8 @@ class Tmux {
         socket_ = "/tmp/wirebox-tmux-" + std::to_string(getpid()) + "-" + std::to_string(count++);
         status_file_ = socket_ + ".status";
         const std::string script =
-            "echo earlier-content; WIREBOX_DISPLAY=terminal " + shell_quote(bin_path(program)) +
+            "stty -g > " + shell_quote(socket_ + ".before") +
+            "; echo earlier-content; WIREBOX_DISPLAY=terminal " + shell_quote(bin_path(program)) +
             "; echo $? > " + shell_quote(status_file_) + "; stty -g > " +
             shell_quote(socket_ + ".after") + "; echo program-ended; exec sleep 600";
         tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
