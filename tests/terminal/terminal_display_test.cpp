@@ -1,0 +1,252 @@
+// The terminal display end to end: a program runs in a tmux pane of its own and is driven with the
+// keys a user would press.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/process.h"
+
+namespace wirebox::test {
+namespace {
+
+// "Для выхода в DOS нажмите ПРОБЕЛ", as the terminal shows it.
+const std::string boxmove_message =
+    "\xD0\x94\xD0\xBB\xD1\x8F \xD0\xB2\xD1\x8B\xD1\x85\xD0\xBE\xD0\xB4\xD0\xB0 \xD0\xB2 DOS "
+    "\xD0\xBD\xD0\xB0\xD0\xB6\xD0\xBC\xD0\xB8\xD1\x82\xD0\xB5 "
+    "\xD0\x9F\xD0\xA0\xD0\x9E\xD0\x91\xD0\x95\xD0\x9B";
+
+std::string shell_quote(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+std::string run_capture(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t got;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            out.append(buffer, got);
+        }
+        pclose(pipe);
+    }
+    return out;
+}
+
+// One tmux server on a socket of its own, so that tests can run side by side.
+class Tmux {
+  public:
+    Tmux(const std::string& program, int columns, int rows) {
+        static std::atomic<int> count{0};
+        socket_ = "/tmp/wirebox-tmux-" + std::to_string(getpid()) + "-" + std::to_string(count++);
+        status_file_ = socket_ + ".status";
+        const std::string script =
+            "stty -g > " + shell_quote(socket_ + ".before") +
+            "; echo earlier-content; WIREBOX_DISPLAY=terminal " + shell_quote(bin_path(program)) +
+            "; echo $? > " + shell_quote(status_file_) + "; stty -g > " +
+            shell_quote(socket_ + ".after") + "; echo program-ended; exec sleep 600";
+        tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+             " -s test " + shell_quote("sh -c " + shell_quote(script)));
+    }
+    ~Tmux() {
+        tmux("kill-server");
+        std::remove(socket_.c_str());
+        std::remove(status_file_.c_str());
+        std::remove((socket_ + ".before").c_str());
+        std::remove((socket_ + ".after").c_str());
+    }
+    // The terminal's settings before the program started and after it ended.
+    bool settings_restored() const {
+        const auto read = [](const std::string& path) {
+            std::ifstream in(path);
+            std::string value;
+            in >> value;
+            return value;
+        };
+        const std::string before = read(socket_ + ".before");
+        return !before.empty() && before == read(socket_ + ".after");
+    }
+
+    std::string tmux(const std::string& arguments) const {
+        return run_capture("env -u TMUX tmux -S " + shell_quote(socket_) + " -f /dev/null " +
+                           arguments + " 2>&1");
+    }
+    std::vector<std::string> screen() const {
+        std::vector<std::string> lines;
+        std::istringstream in(tmux("capture-pane -p -t test"));
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    void keys(const std::string& names) const { tmux("send-keys -t test " + names); }
+
+    // Waits, up to a generous limit, until the screen satisfies `ready`.
+    bool wait_for(const std::function<bool(const std::vector<std::string>&)>& ready) const {
+        for (int i = 0; i < 400; ++i) {
+            if (ready(screen())) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    }
+    std::string status() const {
+        std::ifstream in(status_file_);
+        std::string value;
+        in >> value;
+        return value;
+    }
+    pid_t program_pid() const {
+        const std::string shell = tmux("display -p -t test '#{pane_pid}'");
+        std::ifstream children("/proc/" + std::to_string(std::stoi(shell)) + "/task/" +
+                               std::to_string(std::stoi(shell)) + "/children");
+        pid_t pid = 0;
+        children >> pid;
+        return pid;
+    }
+
+  private:
+    std::string socket_;
+    std::string status_file_;
+};
+
+bool contains(const std::vector<std::string>& lines, const std::string& text) {
+    for (const auto& line : lines) {
+        if (line.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> picture_of(const std::vector<std::string>& lines) {
+    return std::vector<std::string>(lines.begin() + std::min<size_t>(1, lines.size()), lines.end());
+}
+
+// Braille cells (U+2800-U+28FF) of a line: where they begin and how many there are.
+struct BrailleRun {
+    int first = -1;
+    int count = 0;
+};
+BrailleRun braille_run(const std::string& line) {
+    BrailleRun run;
+    int column = 0;
+    for (size_t i = 0; i < line.size(); ++column) {
+        const auto byte = static_cast<unsigned char>(line[i]);
+        const size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        if (length == 3 && byte == 0xE2 &&
+            (static_cast<unsigned char>(line[i + 1]) & 0xFC) == 0xA0) {
+            if (run.first < 0) {
+                run.first = column;
+            }
+            ++run.count;
+        }
+        i += length;
+    }
+    return run;
+}
+
+TEST(TerminalDisplay, ShowsTheMessageAsTextAndFollowsTheKeys) {
+    Tmux tmux("boxmove", 100, 30);
+    ASSERT_TRUE(tmux.wait_for([](const auto& s) { return contains(s, boxmove_message); }))
+        << tmux.tmux("capture-pane -p -t test");
+    const auto first = tmux.screen();
+    EXPECT_NE(first[0].find(boxmove_message), std::string::npos) << "the message is on row 1";
+    EXPECT_FALSE(contains(first, "earlier-content")) << "the picture has a screen of its own";
+
+    tmux.keys("Right");
+    ASSERT_TRUE(tmux.wait_for([&](const auto& s) { return picture_of(s) != picture_of(first); }))
+        << "an arrow moves the box";
+    const auto moved = tmux.screen();
+    EXPECT_TRUE(contains(moved, boxmove_message));
+
+    // Ctrl+C is a key the program ignores: the next arrow is still answered.
+    tmux.keys("C-c Left");
+    ASSERT_TRUE(tmux.wait_for([&](const auto& s) { return picture_of(s) == picture_of(first); }))
+        << "back where it began after Ctrl+C and Left";
+
+    tmux.keys("Space");
+    ASSERT_TRUE(tmux.wait_for([](const auto& s) { return contains(s, "program-ended"); }));
+    EXPECT_EQ(tmux.status(), "0");
+    const auto after = tmux.screen();
+    EXPECT_EQ(after[0], "earlier-content") << "the terminal's earlier content is back";
+    EXPECT_TRUE(tmux.settings_restored());
+    EXPECT_FALSE(contains(after, boxmove_message));
+}
+
+TEST(TerminalDisplay, ResizeRedrawsAtFourToThreeCentred) {
+    Tmux tmux("boxmove", 100, 30);
+    ASSERT_TRUE(tmux.wait_for([](const auto& s) { return contains(s, boxmove_message); }));
+    tmux.tmux("resize-window -t test -x 61 -y 20");
+    // Cells are taken as 1:2 when the terminal does not tell their size: 19 rows below the text
+    // are 19 x 2 units high, and 4:3 of that is 50.67 cells wide.
+    ASSERT_TRUE(tmux.wait_for([](const auto& s) {
+        return s.size() == 20 && braille_run(s[1]).count == 51;
+    })) << tmux.tmux("capture-pane -p -t test");
+    const auto screen = tmux.screen();
+    int rows = 0;
+    for (size_t row = 1; row < screen.size(); ++row) {
+        const BrailleRun run = braille_run(screen[row]);
+        if (run.count > 0) {
+            ++rows;
+            EXPECT_EQ(run.first, 5) << "centred: (61 - 51) / 2 columns to the left, row " << row;
+            EXPECT_EQ(run.count, 51) << "row " << row;
+        }
+    }
+    EXPECT_EQ(rows, 19);
+    EXPECT_TRUE(contains(screen, boxmove_message));
+}
+
+TEST(TerminalDisplay, TerminationSignalGivesTheTerminalBack) {
+    Tmux tmux("boxmove", 90, 28);
+    ASSERT_TRUE(tmux.wait_for([](const auto& s) { return contains(s, boxmove_message); }));
+    const pid_t pid = tmux.program_pid();
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGTERM);
+    ASSERT_TRUE(tmux.wait_for([](const auto& s) { return contains(s, "program-ended"); }));
+    EXPECT_EQ(tmux.status(), std::to_string(128 + SIGTERM));
+    EXPECT_EQ(tmux.screen()[0], "earlier-content");
+    EXPECT_TRUE(tmux.settings_restored()) << "echo, line editing and signals are back";
+    EXPECT_EQ(tmux.tmux("display -p -t test '#{cursor_flag}'"), "1\n") << "the cursor is shown";
+}
+
+TEST(TerminalDisplay, StopAndContinueLeaveAndReenter) {
+    Tmux tmux("boxmove", 90, 28);
+    ASSERT_TRUE(tmux.wait_for([](const auto& s) { return contains(s, boxmove_message); }));
+    const pid_t pid = tmux.program_pid();
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGTSTP);
+    ASSERT_TRUE(tmux.wait_for([](const auto& s) { return s[0] == "earlier-content"; }))
+        << "stopped, the program gives the screen back";
+    kill(pid, SIGCONT);
+    ASSERT_TRUE(tmux.wait_for([](const auto& s) { return contains(s, boxmove_message); }))
+        << "continued, it shows its picture again";
+    tmux.keys("Space");
+    ASSERT_TRUE(tmux.wait_for([](const auto& s) { return contains(s, "program-ended"); }));
+    EXPECT_EQ(tmux.status(), "0");
+}
+
+TEST(TerminalDisplay, RefusesWhenNotATerminal) {
+    const ProcessResult result = run_program("boxmove", "", {{"WIREBOX_DISPLAY", "terminal"}});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("standard input and output are not both a terminal"),
+              std::string::npos)
+        << result.err;
+}
+
+}  // namespace
+}  // namespace wirebox::test
