@@ -199,6 +199,15 @@ describe('boxmove', () => {
                  'the keyboard goes back to the picture');
   });
 
+  test('Alt+Enter fills the screen and back, and is no key for the program', async () => {
+    const waits = await keyWaits();
+    await page.keyboard.press('Alt+Enter');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'screen');
+    await page.keyboard.press('Alt+Enter');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    assert.equal(await keyWaits(), waits);
+  });
+
   test('space ends it; the page says so and starts it again from the beginning', async () => {
     await page.keyboard.press(' ');
     await page.waitForFunction(() => document.body.dataset.state === 'ended');
