@@ -56,6 +56,7 @@ public:
 std::unique_ptr<Display> make_headless_display(std::string& why);
 std::unique_ptr<Display> make_window_display(std::string& why);
 std::unique_ptr<Display> make_terminal_display(std::string& why);
+std::unique_ptr<Display> make_browser_display(std::string& why);
 
 // True when a window system is named in the environment (the window may still fail to open).
 bool window_system_available();
