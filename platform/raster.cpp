@@ -78,20 +78,29 @@ void draw_line(Page& page, const ClipRect& clip, int x1, int y1, int x2, int y2,
     }
     const int64_t two_n = 2 * n;
     const int64_t num = 2 * i_first * m + n;
-    int64_t k = num / two_n;
+    const int64_t k = num / two_n;
     int64_t rest = num % two_n;
-    for (int64_t i = i_first; i <= i_last; ++i) {
-        const int a = static_cast<int>(a1 + sa * i);
-        const int b = static_cast<int>(b1 + sb * k);
-        if (x_major) {
-            pixel(page, a, b) = color;
-        } else {
-            pixel(page, b, a) = color;
-        }
+    const int a = static_cast<int>(a1 + sa * i_first);
+    const int b = static_cast<int>(b1 + sb * k);
+    const int64_t count = i_last - i_first + 1;
+    // Walked as offsets into the page, one step along the major axis per pixel and one along the
+    // minor axis whenever the error term says so.
+    int64_t at = x_major ? int64_t{b} * screen_width_px + a : int64_t{a} * screen_width_px + b;
+    if (m == 0 && x_major) {
+        std::memset(&page[static_cast<size_t>(sa > 0 ? at : at - count + 1)], color,
+                    static_cast<size_t>(count));
+        return;
+    }
+    const int64_t major_step = x_major ? sa : int64_t{sa} * screen_width_px;
+    const int64_t minor_step = x_major ? int64_t{sb} * screen_width_px : sb;
+    uint8_t* const pixels = page.data();
+    for (int64_t left = count; left > 0; --left) {
+        pixels[at] = color;
+        at += major_step;
         rest += 2 * m;
         if (rest >= two_n) {
             rest -= two_n;
-            ++k;
+            at += minor_step;
         }
     }
 }
@@ -101,11 +110,28 @@ void fill_rect(Page& page, const ClipRect& rect, uint8_t color) {
     const int right = std::min(rect.right, screen_width_px - 1);
     const int top = std::max(rect.top, 0);
     const int bottom = std::min(rect.bottom, screen_height_px - 1);
-    if (left > right) {
+    if (left > right || top > bottom) {
+        return;
+    }
+    const size_t width = static_cast<size_t>(right - left + 1);
+    uint8_t* const first = &pixel(page, left, top);
+    // Where the pixels between one row's end and the next row's start hold the colour already,
+    // as the margins around a viewport usually do, one memset over the whole span changes the
+    // same pixels and is several times faster than one memset per row.
+    const size_t gap = screen_width_px - width;
+    uint8_t differs = 0;
+    for (int y = top; y < bottom && gap > 0; ++y) {
+        const uint8_t* between = &pixel(page, right + 1, y);
+        for (size_t i = 0; i < gap; ++i) {
+            differs |= static_cast<uint8_t>(between[i] ^ color);
+        }
+    }
+    if (differs == 0) {
+        std::memset(first, color, static_cast<size_t>(bottom - top) * screen_width_px + width);
         return;
     }
     for (int y = top; y <= bottom; ++y) {
-        std::memset(&pixel(page, left, y), color, static_cast<size_t>(right - left + 1));
+        std::memset(&pixel(page, left, y), color, width);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <set>
 #include <utility>
@@ -103,6 +104,31 @@ TEST(DrawLine, CrossingTheWholeRangeIsCut) {
     EXPECT_EQ(pixels.size(), 540u);
     EXPECT_TRUE(pixels.count({50, 100}));
     EXPECT_TRUE(pixels.count({589, 100}));
+}
+
+// Filling writes one sweep over the rows when what lies between them already has the colour, so
+// both kinds of surroundings are checked pixel by pixel.
+TEST(FillRect, ChangesTheRectangleOnlyWhateverSurroundsIt) {
+    const ClipRect rect{50, 50, 589, 299};
+    for (const bool marked_margins : {false, true}) {
+        for (const uint8_t color : {uint8_t{0}, uint8_t{3}}) {
+            auto page = std::make_unique<Page>();
+            if (marked_margins) {
+                pixel(*page, 590, 120) = 5;  // right of one row
+                pixel(*page, 49, 121) = 6;   // left of the next
+                pixel(*page, 639, 298) = 7;
+            }
+            const Page before = *page;
+            fill_rect(*page, rect, color);
+            for (int y = 0; y < screen_height_px; ++y) {
+                for (int x = 0; x < screen_width_px; ++x) {
+                    const uint8_t expected = rect.contains(x, y) ? color : pixel(before, x, y);
+                    ASSERT_EQ(pixel(*page, x, y), expected)
+                        << x << "," << y << " colour " << int{color} << " marked " << marked_margins;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// Starting the built programs as their own processes, and reading what the kernel counts for them.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wirebox::bench {
+
+// The environment of this process changed by `changes` (an empty value removes the variable).
+using Environment = std::map<std::string, std::string>;
+
+struct Finished {
+    int status = -1;  // exit status, or 128 + signal
+    double wall_ns = 0;
+    rusage usage{};
+};
+
+// Runs `path` with `input` on standard input (a pipe, closed after it) and standard output and
+// error thrown away, and waits for it.
+Finished run_to_end(const std::string& path, const std::string& input, const Environment& changes);
+
+// Starts the program `command[0]` with the arguments that follow and standard input from
+// /dev/null; the caller waits for it.
+pid_t start(const std::vector<std::string>& command, const Environment& changes);
+// Waits for a child started with `start`.
+Finished wait_for(pid_t pid);
+
+// CPU time the process used so far: clock ticks as `times` counts them, and nanoseconds on the CPU
+// over all its threads as the scheduler counts them.
+struct CpuUse {
+    long long ticks = 0;
+    long long on_cpu_ns = 0;
+};
+std::optional<CpuUse> cpu_use(pid_t pid);
+
+// Waits, up to `limit_ms`, until the process sleeps and has used no CPU for 300 ms: it waits for a
+// key.
+bool settled(pid_t pid, int limit_ms);
+
+}  // namespace wirebox::bench

@@ -1,0 +1,111 @@
+#include "drawing_benchmarks.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "bench_session.h"
+#include "graphics.h"
+#include "page.h"
+#include "raster.h"
+
+namespace wirebox::bench {
+namespace {
+
+constexpr ClipRect drawing_area{50, 50, 589, 299};
+
+// A memset of `rows` rows of `width` bytes, the way a filled rectangle lies in a page.
+void memset_rows(benchmark::State& state, int width, int rows) {
+    auto page = std::make_unique<Page>();
+    uint8_t value = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(page->data());
+        for (int y = 0; y < rows; ++y) {
+            std::memset(&pixel(*page, 51, 51 + y), value, static_cast<size_t>(width));
+        }
+        ++value;
+        benchmark::ClobberMemory();
+    }
+}
+
+void draw_one_line(benchmark::State& state, const LineCase& c) {
+    OpenGraphics graphics;
+    setcolor(12);
+    for (auto _ : state) {
+        line(c.x1, c.y1, c.x2, c.y2);
+        benchmark::ClobberMemory();
+    }
+}
+
+void clear_viewport(benchmark::State& state) {
+    OpenGraphics graphics;
+    for (auto _ : state) {
+        clearviewport();
+        benchmark::ClobberMemory();
+    }
+}
+
+// The first fill of boxfaces' first view, inside the front face's edges: 99 x 99 pixels.
+void floodfill_front_face(benchmark::State& state) {
+    OpenGraphics graphics;
+    clearviewport();
+    setcolor(12);
+    line(170, 100, 270, 100);
+    line(170, 200, 270, 200);
+    line(170, 100, 170, 200);
+    line(270, 100, 270, 200);
+    setfillstyle(LINE_FILL, 13);
+    for (auto _ : state) {
+        floodfill(220, 150, 12);
+        benchmark::ClobberMemory();
+    }
+}
+
+// No pixel of the border colour anywhere: all 540 x 250 pixels.
+void floodfill_viewport(benchmark::State& state) {
+    OpenGraphics graphics;
+    clearviewport();
+    setfillstyle(LINE_FILL, 13);
+    for (auto _ : state) {
+        floodfill(270, 125, 12);
+        benchmark::ClobberMemory();
+    }
+}
+
+}  // namespace
+
+const std::vector<LineCase>& line_cases() {
+    static const std::vector<LineCase> cases = {
+        {"short", "`line` short (11 pixels)", 10, 10, 20, 15},
+        {"long", "`line` long (corner to corner, 540 pixels)", 0, 0, 539, 249},
+        {"clipped", "`line` clipped (from far outside across the area)", -1000, -300, 1500, 600},
+        {"whole_range", "`line` from -32768, -32768 to 32767, 32767", -32768, -32768, 32767, 32767},
+        {"far_outside", "`line` far outside (nothing to draw)", -32768, -32768, 32767, -1000},
+    };
+    return cases;
+}
+
+int lit_pixels(const LineCase& c) {
+    auto page = std::make_unique<Page>();
+    draw_line(*page, drawing_area, 50 + c.x1, 50 + c.y1, 50 + c.x2, 50 + c.y2, 1);
+    return static_cast<int>(std::count(page->begin(), page->end(), 1));
+}
+
+void register_drawing_benchmarks() {
+    for (const LineCase& c : line_cases()) {
+        benchmark::RegisterBenchmark(("line_" + c.name).c_str(),
+                                     [&c](benchmark::State& s) { draw_one_line(s, c); });
+        const int lit = std::max(1, lit_pixels(c));
+        benchmark::RegisterBenchmark(("line_" + c.name + "_floor").c_str(),
+                                     [lit](benchmark::State& s) { memset_rows(s, lit, 1); });
+    }
+    benchmark::RegisterBenchmark("clearviewport", clear_viewport);
+    benchmark::RegisterBenchmark("floodfill_front_face", floodfill_front_face);
+    benchmark::RegisterBenchmark("floodfill_front_face_floor",
+                                 [](benchmark::State& s) { memset_rows(s, 99, 99); });
+    benchmark::RegisterBenchmark("floodfill_viewport", floodfill_viewport);
+}
+
+}  // namespace wirebox::bench
