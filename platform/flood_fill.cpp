@@ -52,7 +52,10 @@ class RegionWalk {
         }
     }
 
-    bool inside(int x, int y) const { return inside_[index(x, y)] != 0; }
+    // The region's marks on row y, from the clip's left edge: non-zero where it lies.
+    const uint8_t* marks(int y) const { return inside_.data() + index(box_.left, y); }
+    // The smallest rectangle that holds the region.
+    const ClipRect& bounds() const { return bounds_; }
 
   private:
     size_t index(int x, int y) const {
@@ -73,6 +76,10 @@ class RegionWalk {
         while (right < box_.right && open(right + 1, y)) {
             ++right;
         }
+        bounds_.left = std::min(bounds_.left, left);
+        bounds_.right = std::max(bounds_.right, right);
+        bounds_.top = std::min(bounds_.top, y);
+        bounds_.bottom = std::max(bounds_.bottom, y);
         std::fill_n(inside_.begin() + static_cast<std::ptrdiff_t>(index(left, y)), right - left + 1,
                     uint8_t{1});
         pending_.push_back(
@@ -86,6 +93,7 @@ class RegionWalk {
     uint8_t border_;
     std::vector<uint8_t> inside_;
     std::vector<Span> pending_;
+    ClipRect bounds_{screen_width_px, screen_height_px, -1, -1};
 };
 
 }  // namespace
@@ -101,9 +109,12 @@ bool flood_fill(Page& page, const ClipRect& clip, int x, int y, uint8_t border,
     try {
         RegionWalk region(page, box, border);
         region.walk(x, y);
-        for (int row = box.top; row <= box.bottom; ++row) {
-            for (int column = box.left; column <= box.right; ++column) {
-                if (region.inside(column, row)) {
+        // Only the region's bounds are painted: a small face costs what it covers.
+        const ClipRect& bounds = region.bounds();
+        for (int row = bounds.top; row <= bounds.bottom; ++row) {
+            const uint8_t* marks = region.marks(row);
+            for (int column = bounds.left; column <= bounds.right; ++column) {
+                if (marks[column - box.left] != 0) {
                     pixel(page, column, row) = pattern_color(style, column, row);
                 }
             }

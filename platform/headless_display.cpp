@@ -1,4 +1,5 @@
 // Shows nothing; every byte on standard input is one key code, untranslated.
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,6 +16,11 @@ public:
     // A terminal on standard input is read raw, so that each key press is a byte at once and
     // Ctrl+C is the code 3 rather than a signal.
     bool open(const std::string&, std::string&) override {
+        // With standard input closed, the next file opened would take its number and be read as
+        // keys: /dev/null holds the place, and the first key wait ends the input.
+        if (fcntl(STDIN_FILENO, F_GETFD) < 0 && errno == EBADF) {
+            input_closed_ = ::open("/dev/null", O_RDONLY) == STDIN_FILENO;
+        }
         raw_ = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_) == 0;
         if (raw_) {
             termios raw = saved_;
@@ -29,6 +35,10 @@ public:
     bool shows_pictures() const override { return false; }
     void present(const ShownPicture&) override {}
     WaitResult wait_for_key(KeyQueue& keys, std::string& why) override {
+        if (input_closed_) {
+            why = "standard input is closed";
+            return WaitResult::input_ended;
+        }
         for (;;) {
             unsigned char byte = 0;
             const ssize_t got = read(STDIN_FILENO, &byte, 1);
@@ -55,6 +65,7 @@ public:
 private:
     termios saved_{};
     bool raw_ = false;
+    bool input_closed_ = false;
 };
 
 }  // namespace

@@ -15,7 +15,7 @@ struct SessionEnded {
 
 class ScriptedDisplay final : public Display {
 public:
-    explicit ScriptedDisplay(const std::vector<uint8_t>& keys) : keys_(keys) {}
+    ScriptedDisplay(const std::vector<uint8_t>& keys, size_t& next) : keys_(keys), next_(next) {}
     bool open(const std::string&, std::string&) override { return true; }
     bool shows_pictures() const override { return false; }
     void present(const ShownPicture&) override {}
@@ -29,8 +29,8 @@ public:
     void close() override {}
 
 private:
-    std::vector<uint8_t> keys_;
-    size_t next_ = 0;
+    const std::vector<uint8_t>& keys_;
+    size_t& next_;
 };
 
 }  // namespace
@@ -39,7 +39,10 @@ SessionResult run_session(const std::function<int()>& main_operation,
                           const std::vector<uint8_t>& keys, size_t keep_waits) {
     SessionResult result;
     Hooks& h = hooks();
-    h.make_display = [&keys] { return std::make_unique<ScriptedDisplay>(keys); };
+    h.make_display = [&keys, &result] {
+        result.codes_read = 0;
+        return std::make_unique<ScriptedDisplay>(keys, result.codes_read);
+    };
     h.on_key_wait = [&result, keep_waits](const Screen& screen) {
         if (keep_waits == 0) {
             return;

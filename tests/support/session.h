@@ -22,6 +22,7 @@ struct SessionResult {
     Screen final_screen{};    // the screen model as closegraph left it
     int status = -1;          // the main operation's return value, or -1 when input ran out
     bool input_ended = false; // the script ran out while the program waited for a key
+    size_t codes_read = 0;    // codes the program took from the script
 };
 
 // Plays `keys` one code per key wait. When the script runs out the session ends as a headless
