@@ -99,6 +99,27 @@ pid_t start(const std::vector<std::string>& command, const Environment& changes)
     return pid;
 }
 
+pid_t start_with_input(const std::string& path, const Environment& changes, int& input) {
+    int in[2];
+    if (pipe2(in, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    const pid_t pid = spawn({path}, in[0], changes);
+    close(in[0]);
+    input = in[1];
+    return pid;
+}
+
+std::optional<long> peak_resident_kib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return std::nullopt;
+}
+
 Finished wait_for(pid_t pid) {
     Finished finished;
     int status = 0;

@@ -27,6 +27,8 @@ Finished run_to_end(const std::string& path, const std::string& input, const Env
 // Starts the program `command[0]` with the arguments that follow and standard input from
 // /dev/null; the caller waits for it.
 pid_t start(const std::vector<std::string>& command, const Environment& changes);
+// Starts `path` with a pipe on standard input, whose writing end goes to `input`.
+pid_t start_with_input(const std::string& path, const Environment& changes, int& input);
 // Waits for a child started with `start`.
 Finished wait_for(pid_t pid);
 
@@ -37,6 +39,9 @@ struct CpuUse {
     long long on_cpu_ns = 0;
 };
 std::optional<CpuUse> cpu_use(pid_t pid);
+
+// The most memory the process has held so far (VmHWM), in KiB.
+std::optional<long> peak_resident_kib(pid_t pid);
 
 // Waits, up to `limit_ms`, until the process sleeps and has used no CPU for 300 ms: it waits for a
 // key.

@@ -1,7 +1,9 @@
-// Starts, touches the C++ runtime and ends: what any program pays before its own work.
-#include <iostream>
+// What any program pays before its own work: it starts, reads its input to the end and ends.
+#include <unistd.h>
 
 int main() {
-    std::cout.flush();
+    char buffer[256];
+    while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
+    }
     return 0;
 }

@@ -94,28 +94,51 @@ std::vector<FigureRow> start_up_rows() {
         FigureRow row;
         row.figure = "`" + program + "`: start to the first key wait, headless (and out again)";
         row.measured = Measure{median_start_ns(bin_dir + "/" + program, headless), "ns"};
-        row.floor = "a C++ program that does nothing";
+        row.floor = "a program that only reads its input";
         row.floor_measured = Measure{floor_ns, "ns"};
         rows.push_back(row);
     }
     return rows;
 }
 
+// The peak is read while the process waits before its last key: the kernel's count for a
+// finished child also holds the memory of the process that started it.
+std::optional<long> peak_before_last_key(const std::string& path, const std::string& keys,
+                                         const Environment& env) {
+    int input = -1;
+    const pid_t pid = start_with_input(path, env, input);
+    if (pid <= 0) {
+        return std::nullopt;
+    }
+    signal(SIGPIPE, SIG_IGN);
+    const std::string before_last = keys.substr(0, keys.size() - 1);
+    [[maybe_unused]] const ssize_t put = write(input, before_last.data(), before_last.size());
+    std::optional<long> peak = settled(pid, 20000) ? peak_resident_kib(pid) : std::nullopt;
+    [[maybe_unused]] const ssize_t last = write(input, keys.data() + keys.size() - 1, 1);
+    close(input);
+    if (wait_for(pid).status != 0) {
+        peak.reset();
+    }
+    return peak;
+}
+
 std::vector<FigureRow> peak_memory_rows() {
-    const Finished floor = run_to_end(empty_program, "", {});
+    // The floor reads its input to the end; its last key is the end of input.
+    const std::optional<long> floor = peak_before_last_key(empty_program, "x", {});
     std::vector<FigureRow> rows;
     for (const auto& [program, keys] : sessions) {
-        const Finished run = run_to_end(bin_dir + "/" + program, keys, headless);
         FigureRow row;
         row.figure = "`" + program + "`: peak memory, headless session of " +
                      std::to_string(keys.size()) + " keys";
-        if (run.status == 0) {
-            row.measured = Measure{static_cast<double>(run.usage.ru_maxrss), "KiB"};
+        if (const auto peak = peak_before_last_key(bin_dir + "/" + program, keys, headless)) {
+            row.measured = Measure{static_cast<double>(*peak), "KiB"};
         } else {
-            row.note = "the session ended with status " + std::to_string(run.status);
+            row.note = "the session did not end as it should";
         }
-        row.floor = "a C++ program that does nothing";
-        row.floor_measured = Measure{static_cast<double>(floor.usage.ru_maxrss), "KiB"};
+        row.floor = "a program that only reads its input";
+        if (floor) {
+            row.floor_measured = Measure{static_cast<double>(*floor), "KiB"};
+        }
         rows.push_back(row);
     }
     return rows;
