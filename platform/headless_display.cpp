@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "display.h"
+#include "raw_keys.h"
 
 namespace wirebox {
 namespace {
@@ -23,11 +24,7 @@ public:
         }
         raw_ = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_) == 0;
         if (raw_) {
-            termios raw = saved_;
-            raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-            raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
-            raw.c_cc[VMIN] = 1;
-            raw.c_cc[VTIME] = 0;
+            const termios raw = raw_keys(saved_);
             tcsetattr(STDIN_FILENO, TCSANOW, &raw);
         }
         return true;

@@ -20,6 +20,7 @@
 
 #include "cp866.h"
 #include "display.h"
+#include "raw_keys.h"
 #include "palette.h"
 #include "terminal_keys.h"
 
@@ -245,11 +246,7 @@ class TerminalDisplay final : public Display {
         terminal.wake_fd = wake_pipe[1];
         choose_output();
 
-        terminal.raw = terminal.saved;
-        terminal.raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-        terminal.raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
-        terminal.raw.c_cc[VMIN] = 1;
-        terminal.raw.c_cc[VTIME] = 0;
+        terminal.raw = raw_keys(terminal.saved);
         terminal.resized = 0;
         terminal.continued = 0;
         install_handlers();

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "cp866.h"
+#include "raw_keys.h"
 #include "graphics_session.h"
 
 namespace wirebox {
@@ -74,11 +75,7 @@ int text_mode_getch() {
         unsigned char byte = 0;
         return read_byte(byte, -1) ? byte : 0;
     }
-    termios raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    const termios raw = raw_keys(saved);
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     const int code = read_terminal_key();
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);

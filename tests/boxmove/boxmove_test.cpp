@@ -17,9 +17,7 @@ using test::repeat;
 using test::run_session;
 using test::SessionResult;
 
-const std::string exit_message =
-    "\x84\xAB\xEF \xA2\xEB\xE5\xAE\xA4\xA0 \xA2 DOS \xAD\xA0\xA6\xAC\xA8\xE2\xA5 "
-    "\x8F\x90\x8E\x81\x85\x8B";
+using test::exit_message;
 
 // The frame, and the starting box moved by (dx, dy) with 16-bit wrapping, as the drawing area
 // clips them.

@@ -25,9 +25,7 @@ using test::repeat;
 using test::run_session;
 using test::SessionResult;
 
-const std::string exit_message =
-    "\x84\xAB\xEF \xA2\xEB\xE5\xAE\xA4\xA0 \xA2 DOS \xAD\xA0\xA6\xAC\xA8\xE2\xA5 "
-    "\x8F\x90\x8E\x81\x85\x8B";
+using test::exit_message;
 
 // Code page 866: the Cyrillic letters on the a, s, w and z keys, small and capital.
 const std::vector<uint8_t> cyrillic_asw_z = {0xE4, 0xEB, 0xE6, 0xEF, 0x94, 0x9B, 0x96, 0x9F};

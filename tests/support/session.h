@@ -38,6 +38,11 @@ std::vector<uint8_t> repeat(const std::vector<uint8_t>& codes, int times);
 // The text of a console row, as code page 866 bytes, blanks kept.
 std::string console_row(const ConsoleGrid& console, int row);
 
+// "Для выхода в DOS нажмите ПРОБЕЛ" in code page 866, without its closing carriage return.
+inline const std::string exit_message =
+    "\x84\xAB\xEF \xA2\xEB\xE5\xAE\xA4\xA0 \xA2 DOS \xAD\xA0\xA6\xAC\xA8\xE2\xA5 "
+    "\x8F\x90\x8E\x81\x85\x8B";
+
 // Screen pixel of a viewport coordinate on the 50-pixel-margin drawing area.
 inline int vx(int x) { return 50 + x; }
 inline int vy(int y) { return 50 + y; }
