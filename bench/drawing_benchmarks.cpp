@@ -39,9 +39,12 @@ void draw_one_line(benchmark::State& state, const LineCase& c) {
     }
 }
 
+// A page whose content the screen model cannot vouch for (text was drawn), so every byte of the
+// area is written; a page holding only lines is cleared by undrawing them, as the key figures show.
 void clear_viewport(benchmark::State& state) {
     OpenGraphics graphics;
     for (auto _ : state) {
+        outtextxy(0, 0, "");
         clearviewport();
         benchmark::ClobberMemory();
     }

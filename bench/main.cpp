@@ -47,7 +47,7 @@ std::vector<FigureRow> timed_rows(const Timings& t) {
                       "line_" + c.name + "_floor"));
     }
     rows.push_back(
-        timed_row(t, "`clearviewport`", "clearviewport", viewport_floor, "memset_viewport"));
+        timed_row(t, "`clearviewport` of the whole area", "clearviewport", viewport_floor, "memset_viewport"));
     rows.push_back(timed_row(t, "`floodfill` of the 99 × 99 front face (pattern 2)",
                              "floodfill_front_face", "`memset` of its 99 rows of 99 bytes",
                              "floodfill_front_face_floor"));

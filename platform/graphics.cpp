@@ -130,7 +130,16 @@ void clearviewport() {
     if (!s.open) {
         return;
     }
-    wirebox::fill_rect(s.screen.active(), s.screen.viewport, 0);
+    wirebox::Page& page = s.screen.active();
+    wirebox::DamageLog& damage = s.screen.active_damage();
+    if (damage.undraw_suffices(s.screen.viewport)) {
+        for (const wirebox::DrawnLine& drawn : damage) {
+            wirebox::draw_line(page, drawn.clip, drawn.x1, drawn.y1, drawn.x2, drawn.y2, 0);
+        }
+    } else {
+        wirebox::fill_rect(page, s.screen.viewport, 0);
+    }
+    damage.cleared(s.screen.viewport);
     wirebox::touched_active(s);
 }
 
@@ -142,8 +151,11 @@ void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
         return;
     }
     const auto& vp = s.screen.viewport;
-    wirebox::draw_line(s.screen.active(), s.screen.drawing_clip(), vp.left + x1, vp.top + y1,
-                       vp.left + x2, vp.top + y2, s.screen.color);
+    const wirebox::DrawnLine drawn{vp.left + x1, vp.top + y1, vp.left + x2, vp.top + y2,
+                                   s.screen.drawing_clip()};
+    wirebox::draw_line(s.screen.active(), drawn.clip, drawn.x1, drawn.y1, drawn.x2, drawn.y2,
+                       s.screen.color);
+    s.screen.active_damage().drew_line(drawn);
     wirebox::touched_active(s);
 }
 
@@ -186,6 +198,7 @@ void floodfill(int16_t x, int16_t y, int16_t border) {
                              static_cast<uint8_t>(border), s.screen.fill)) {
         s.result = grNoFloodMem;
     }
+    s.screen.active_damage().drew_other();
     wirebox::touched_active(s);
 }
 
@@ -197,6 +210,7 @@ void outtextxy(int16_t x, int16_t y, const char* textstring) {
     const auto& vp = s.screen.viewport;
     wirebox::draw_text(s.screen.active(), s.screen.drawing_clip(), vp.left + x, vp.top + y,
                        textstring, s.screen.color);
+    s.screen.active_damage().drew_other();
     wirebox::touched_active(s);
 }
 

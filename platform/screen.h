@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "console_grid.h"
+#include "damage_log.h"
 #include "page.h"
 
 namespace wirebox {
@@ -17,6 +18,7 @@ struct FillStyle {
 
 struct Screen {
     std::array<Page, 2> pages{};
+    std::array<DamageLog, 2> damage{};
     int active_page = 0;
     int visual_page = 0;
     // Screen pixel bounds of the viewport; coordinates count from its top-left corner.
@@ -27,6 +29,7 @@ struct Screen {
     ConsoleGrid console{};
 
     Page& active() { return pages[active_page]; }
+    DamageLog& active_damage() { return damage[active_page]; }
     const Page& visual() const { return pages[visual_page]; }
     // What drawing may touch: the viewport when clipping is on, else the whole screen.
     ClipRect drawing_clip() const { return clip ? viewport : ClipRect{}; }

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <memory>
+#include <random>
 #include <string>
 
 #include "console.h"
+#include "graphics_session.h"
+#include "raster.h"
 #include "support/session.h"
+#include "text.h"
 
 namespace wirebox {
 namespace {
@@ -160,6 +165,63 @@ TEST(Graphics, AnExtendedKeyIsTwoCodes) {
         },
         {0, 0x4D});
     EXPECT_EQ(codes, (std::vector<int>{0, 0x4D}));
+}
+
+// A clear of a page that holds only lines undraws them instead of writing the whole area; the
+// pages must come out exactly as plain clears would leave them, whatever came in between.
+TEST(Graphics, ClearingByUndrawingLinesLeavesWhatAFullClearWould) {
+    std::mt19937 random(866);
+    std::uniform_int_distribution<int> op(0, 19), coord(-200, 800), page_of(0, 1);
+    std::array<std::unique_ptr<Page>, 2> reference{std::make_unique<Page>(),
+                                                   std::make_unique<Page>()};
+    int active = 0;
+    ClipRect viewport{50, 50, 589, 299};
+    bool clip = true;
+    const auto result = run_session(
+        [&] {
+            open_drawing_area();
+            for (int step = 0; step < 4000; ++step) {
+                const int kind = op(random);
+                if (kind < 12) {
+                    const int x1 = coord(random), y1 = coord(random);
+                    const int x2 = coord(random), y2 = coord(random);
+                    const auto color = static_cast<uint8_t>(1 + step % 15);
+                    setcolor(color);
+                    line(x1, y1, x2, y2);
+                    draw_line(*reference[active], clip ? viewport : ClipRect{},
+                              viewport.left + x1, viewport.top + y1, viewport.left + x2,
+                              viewport.top + y2, color);
+                } else if (kind < 16) {
+                    clearviewport();
+                    fill_rect(*reference[active], viewport, 0);
+                    // A wrong clear would be hidden by the next full one: check each.
+                    EXPECT_TRUE(session().screen.pages[active] == *reference[active]) << step;
+                } else if (kind == 16) {
+                    active = page_of(random);
+                    setactivepage(active);
+                } else if (kind == 17) {
+                    setcolor(9);
+                    outtextxy(10, 10, "ab");
+                    draw_text(*reference[active], clip ? viewport : ClipRect{},
+                              viewport.left + 10, viewport.top + 10, "ab", 9);
+                } else if (kind == 18) {
+                    clip = !clip;
+                    setviewport(viewport.left, viewport.top, viewport.right, viewport.bottom,
+                                clip);
+                } else {
+                    viewport = (step % 2) ? ClipRect{50, 50, 589, 299} : ClipRect{60, 40, 300, 200};
+                    setviewport(viewport.left, viewport.top, viewport.right, viewport.bottom,
+                                clip);
+                }
+            }
+            getch();
+            closegraph();
+            return 0;
+        },
+        {'x'});
+    ASSERT_EQ(result.waits.size(), 1u);
+    EXPECT_TRUE(result.waits[0].screen.pages[0] == *reference[0]);
+    EXPECT_TRUE(result.waits[0].screen.pages[1] == *reference[1]);
 }
 
 TEST(Graphics, ErrorMessages) {
