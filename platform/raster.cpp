@@ -94,6 +94,13 @@ void draw_line(Page& page, const ClipRect& clip, int x1, int y1, int x2, int y2,
     const int64_t major_step = x_major ? sa : int64_t{sa} * screen_width_px;
     const int64_t minor_step = x_major ? int64_t{sb} * screen_width_px : sb;
     uint8_t* const pixels = page.data();
+    if (m == 0) {
+        // Vertical: the frame's and the boxes' upright edges, worth a loop without an error term.
+        for (int64_t left = count; left > 0; --left, at += major_step) {
+            pixels[at] = color;
+        }
+        return;
+    }
     for (int64_t left = count; left > 0; --left) {
         pixels[at] = color;
         at += major_step;
