@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "display.h"
 #include "window_capture.h"
@@ -52,6 +53,21 @@ class WindowDisplay final : public Display {
     bool open(const std::string& title, std::string& why) override {
         program_ = title;
         aspect_ = pixel_aspect_from(std::getenv("WIREBOX_ASPECT"));
+        // Only window systems: SDL's fallbacks (offscreen, the console's frame buffer) would open
+        // no window anyone sees. SDL_VIDEODRIVER, when set, still decides.
+        std::string drivers;
+        for (const auto& [variable, driver] :
+             {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
+            const char* value = std::getenv(variable);
+            if (value != nullptr && *value != '\0') {
+                drivers += drivers.empty() ? driver : std::string(",") + driver;
+            }
+        }
+        if (drivers.empty()) {
+            why = "no window could be opened: DISPLAY and WAYLAND_DISPLAY are unset";
+            return false;
+        }
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
         // A broken connection must come back as an error from a write, not as SIGPIPE.
         saved_sigpipe_ = std::signal(SIGPIPE, SIG_IGN);
         const char* failed = nullptr;
@@ -118,7 +134,7 @@ class WindowDisplay final : public Display {
                 SDL_DestroyWindow(window_);
             }
             if (video_started_) {
-                SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                SDL_Quit();
             }
         });
         // After a lost connection SDL's state is left as it was: the process is about to end.

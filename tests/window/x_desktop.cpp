@@ -234,7 +234,7 @@ std::string XDesktop::find_window(const std::string& title) const {
     std::string id;
     eventually([&] {
         std::string out;
-        if (run({"xdotool", "search", "--name", "^" + title + "$"}, &out) != 0) {
+        if (run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &out) != 0) {
             return false;
         }
         id = out.substr(0, out.find('\n'));
@@ -244,7 +244,7 @@ std::string XDesktop::find_window(const std::string& title) const {
 }
 
 bool XDesktop::type(const std::string& window, const std::vector<std::string>& keys) const {
-    if (run({"xdotool", "windowfocus", "--sync", window}) != 0) {
+    if (!eventually([&] { return run({"xdotool", "windowfocus", "--sync", window}) == 0; })) {
         return false;
     }
     std::vector<std::string> argv = {"xdotool", "key", "--delay", "30"};
