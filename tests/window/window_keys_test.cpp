@@ -16,6 +16,10 @@ struct KeyCase {
     WindowKey expected;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class KeyTableTest : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyTableTest, MapsTheKeyPress) {

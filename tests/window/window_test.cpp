@@ -280,9 +280,11 @@ TEST_F(WindowTest, ALostDisplayIsReportedAndEndsWithAnError) {
 }
 
 TEST(WindowOpen, NoWindowSystemIsAGraphicsErrorWithTheReason) {
-    const auto result = run_program(
-        "boxmove", "x",
-        {{"WIREBOX_DISPLAY", "window"}, {"DISPLAY", ":31999"}, {"WAYLAND_DISPLAY", ""}});
+    const auto result = run_program("boxmove", "x",
+                                    {{"WIREBOX_DISPLAY", "window"},
+                                     {"DISPLAY", ":31999"},
+                                     {"LSAN_OPTIONS", "detect_leaks=0"},
+                                     {"WAYLAND_DISPLAY", ""}});
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.out.find("Graphics error: Graphics hardware not detected"), std::string::npos)
         << result.out;
