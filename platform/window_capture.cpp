@@ -1,0 +1,49 @@
+#include "window_capture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "png_file.h"
+
+namespace wirebox {
+
+std::string capture_name(const std::string& program, const std::tm& local_time, int attempt) {
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local_time);
+    std::string name = program + "-" + stamp;
+    if (attempt > 1) {
+        name += "-" + std::to_string(attempt);
+    }
+    return name + ".png";
+}
+
+std::string save_capture(int dir_fd, const std::string& program, std::time_t now,
+                         const Page& composed, std::string& why) {
+    std::tm local_time{};
+    localtime_r(&now, &local_time);
+    // More pictures than this in one second are a runaway key, not a user.
+    constexpr int most_attempts = 1000;
+    for (int attempt = 1; attempt <= most_attempts; ++attempt) {
+        const std::string name = capture_name(program, local_time, attempt);
+        struct stat taken {};
+        if (fstatat(dir_fd, name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+            continue;
+        }
+        if (errno != ENOENT) {
+            why = "cannot look for " + name + ": " + std::strerror(errno);
+            return {};
+        }
+        if (!write_png(dir_fd, name, composed, PngOptions{.four_by_three_aspect = true}, why)) {
+            return {};
+        }
+        return name;
+    }
+    why = "there are already " + std::to_string(most_attempts) + " pictures for this second";
+    return {};
+}
+
+}  // namespace wirebox

@@ -1,0 +1,37 @@
+// What a key press in the window means: a key code for the program, a window-level action, or
+// nothing. Pure tables over SDL's key names, testable without a window.
+#pragma once
+
+#include <SDL_keyboard.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace wirebox {
+
+struct WindowKey {
+    enum class Kind : uint8_t {
+        none,                // not a key for the program (its character comes as text, if any)
+        code,                // one key code in `value`
+        extended,            // 0, then the scan code in `value`
+        toggle_full_screen,  // Alt+Enter
+        save_picture,        // PrintScreen
+    };
+    Kind kind = Kind::none;
+    uint8_t value = 0;
+
+    friend bool operator==(const WindowKey&, const WindowKey&) = default;
+};
+
+// `position` is the key's place on the keyboard (a US name whatever the layout), `symbol` what
+// the layout makes of it, `modifiers` SDL's modifier state as the key went down.
+WindowKey map_key_press(SDL_Scancode position, SDL_Keycode symbol, uint16_t modifiers);
+
+// Text typed with Ctrl or Alt held is not for the program: the key press already gave its code.
+bool text_is_for_program(uint16_t modifiers);
+
+// SDL's text input (UTF-8) as code page 866 bytes; characters without a byte are dropped.
+std::string text_to_cp866(std::string_view utf8);
+
+}  // namespace wirebox
