@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #include "palette.h"
 #include "support/png_read.h"
@@ -120,6 +122,18 @@ TEST(WindowPixels, EveryColourOfThePaletteOpaqueWithRowsAtThePitch) {
     EXPECT_EQ(out[349 * pitch_px + 639], 0xFFFF5555u);
     EXPECT_EQ(out[640], 0x12345678u) << "past the row: left alone";
     EXPECT_EQ(out[349 * pitch_px + 640], 0x12345678u);
+}
+
+TEST(WindowPixels, EveryPixelOfAPageOfAllValues) {
+    auto page = std::make_unique<Page>();
+    for (size_t i = 0; i < page->size(); ++i) {
+        (*page)[i] = static_cast<uint8_t>((i * 37 + i / 640 * 11) & 0xFF);
+    }
+    std::vector<uint32_t> out(640 * 350);
+    page_to_argb8888(*page, out.data(), 640);
+    for (size_t i = 0; i < page->size(); ++i) {
+        ASSERT_EQ(out[i], 0xFF000000u | palette_rgb[(*page)[i] & 0x0F]) << i;
+    }
 }
 
 class CaptureTest : public ::testing::Test {
