@@ -6,10 +6,10 @@
 #include <iostream>
 #include <string>
 
-#include "raster.h"
-#include "graphics_session.h"
-#include "text.h"
 #include "flood_fill.h"
+#include "graphics_session.h"
+#include "raster.h"
+#include "text.h"
 
 namespace wirebox {
 
@@ -86,33 +86,55 @@ int16_t graphresult() {
 const char* grapherrormsg(int16_t errorcode) {
     static std::string text;
     switch (errorcode) {
-        case 0: return "No error";
-        case -1: return "Graphics not installed";
-        case -2: return "Graphics hardware not detected";
-        case -3: return "Device driver file not found (EGAVGA.DRV)";
-        case -4: return "Invalid device driver file (EGAVGA.DRV)";
-        case -5: return "Not enough memory to load driver";
-        case -6: return "Out of memory in scan fill";
-        case -7: return "Out of memory in flood fill";
+        case 0:
+            return "No error";
+        case -1:
+            return "Graphics not installed";
+        case -2:
+            return "Graphics hardware not detected";
+        case -3:
+            return "Device driver file not found (EGAVGA.DRV)";
+        case -4:
+            return "Invalid device driver file (EGAVGA.DRV)";
+        case -5:
+            return "Not enough memory to load driver";
+        case -6:
+            return "Out of memory in scan fill";
+        case -7:
+            return "Out of memory in flood fill";
         // No font file is ever loaded: the built-in font is the only one.
-        case -8: return "Font file not found ()";
-        case -9: return "Not enough memory to load font";
-        case -10: return "Invalid graphics mode for selected driver";
-        case -11: return "Graphics error";
-        case -12: return "Graphics I/O error";
-        case -13: return "Invalid font file ()";
-        case -14: return "Invalid font number";
-        case -16: return "Invalid Printer Initialize";
-        case -17: return "Printer Module Not Linked";
-        case -18: return "Invalid File Version Number";
+        case -8:
+            return "Font file not found ()";
+        case -9:
+            return "Not enough memory to load font";
+        case -10:
+            return "Invalid graphics mode for selected driver";
+        case -11:
+            return "Graphics error";
+        case -12:
+            return "Graphics I/O error";
+        case -13:
+            return "Invalid font file ()";
+        case -14:
+            return "Invalid font number";
+        case -16:
+            return "Invalid Printer Initialize";
+        case -17:
+            return "Printer Module Not Linked";
+        case -18:
+            return "Invalid File Version Number";
         default:
             text = "Graphics error (" + std::to_string(static_cast<uint16_t>(errorcode)) + ")";
             return text.c_str();
     }
 }
 
-int16_t getmaxx() { return wirebox::screen_width_px - 1; }
-int16_t getmaxy() { return wirebox::screen_height_px - 1; }
+int16_t getmaxx() {
+    return wirebox::screen_width_px - 1;
+}
+int16_t getmaxy() {
+    return wirebox::screen_height_px - 1;
+}
 
 void setviewport(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t clip) {
     auto& s = session();
@@ -143,7 +165,9 @@ void clearviewport() {
     wirebox::touched_active(s);
 }
 
-void setcolor(int16_t color) { session().screen.color = static_cast<uint8_t>(color); }
+void setcolor(int16_t color) {
+    session().screen.color = static_cast<uint8_t>(color);
+}
 
 void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     auto& s = session();

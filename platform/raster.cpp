@@ -8,7 +8,9 @@ namespace wirebox {
 namespace {
 
 // Rounds a / b up, for b > 0 and any sign of a.
-int64_t ceil_div(int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
+int64_t ceil_div(int64_t a, int64_t b) {
+    return a >= 0 ? (a + b - 1) / b : -((-a) / b);
+}
 
 // The steps i (0..n) whose offset from the start, counted in the direction `sign`, stays
 // within [lo, hi] on an axis that starts at `start`.

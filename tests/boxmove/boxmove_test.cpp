@@ -53,7 +53,8 @@ std::unique_ptr<Page> expected_picture(int dx, int dy) {
 void expect_shows(const test::KeyWait& wait, int dx, int dy, int page) {
     EXPECT_EQ(wait.screen.visual_page, page);
     EXPECT_EQ(wait.screen.active_page, page);
-    EXPECT_TRUE(wait.screen.pages[page] == *expected_picture(dx, dy)) << "offset " << dx << "," << dy;
+    EXPECT_TRUE(wait.screen.pages[page] == *expected_picture(dx, dy))
+        << "offset " << dx << "," << dy;
 }
 
 TEST(Boxmove, StartsWithFrameBoxAndMessage) {

@@ -55,10 +55,10 @@ TEST(ConsoleGrid, WrittenCellsCoverTheirPixelsAndOthersLetGraphicsThrough) {
     auto frame = std::make_unique<Page>();
     frame->fill(5);
     overlay_console(console, *frame);
-    EXPECT_EQ(pixel(*frame, 0, 0), 7);    // block glyph in the foreground colour
+    EXPECT_EQ(pixel(*frame, 0, 0), 7);  // block glyph in the foreground colour
     EXPECT_EQ(pixel(*frame, 7, 13), 7);
-    EXPECT_EQ(pixel(*frame, 8, 0), 0);    // blank cell: background colour
-    EXPECT_EQ(pixel(*frame, 16, 0), 5);   // never written: graphics show
+    EXPECT_EQ(pixel(*frame, 8, 0), 0);   // blank cell: background colour
+    EXPECT_EQ(pixel(*frame, 16, 0), 5);  // never written: graphics show
     EXPECT_EQ(pixel(*frame, 0, 14), 5);
 }
 

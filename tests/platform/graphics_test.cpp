@@ -105,9 +105,9 @@ TEST(Graphics, PagesAreIndependentAndClearviewportTouchesTheActiveOneOnly) {
     EXPECT_EQ(pixel(result.waits[1].shown, 50, 299), 9);
     EXPECT_EQ(pixel(result.waits[1].shown, 50, 50), 0);
     const auto& third = result.waits[2].screen;
-    EXPECT_EQ(pixel(third.pages[0], 50, 50), 0);     // cleared
-    EXPECT_EQ(pixel(third.pages[0], 10, 0), 14);     // margin kept
-    EXPECT_EQ(pixel(third.pages[1], 50, 299), 9);    // other page untouched
+    EXPECT_EQ(pixel(third.pages[0], 50, 50), 0);   // cleared
+    EXPECT_EQ(pixel(third.pages[0], 10, 0), 14);   // margin kept
+    EXPECT_EQ(pixel(third.pages[1], 50, 299), 9);  // other page untouched
 }
 
 TEST(Graphics, ColourKeepsItsLowEightBitsAndTheDisplayShowsTheLowFour) {
@@ -188,9 +188,8 @@ TEST(Graphics, ClearingByUndrawingLinesLeavesWhatAFullClearWould) {
                     const auto color = static_cast<uint8_t>(1 + step % 15);
                     setcolor(color);
                     line(x1, y1, x2, y2);
-                    draw_line(*reference[active], clip ? viewport : ClipRect{},
-                              viewport.left + x1, viewport.top + y1, viewport.left + x2,
-                              viewport.top + y2, color);
+                    draw_line(*reference[active], clip ? viewport : ClipRect{}, viewport.left + x1,
+                              viewport.top + y1, viewport.left + x2, viewport.top + y2, color);
                 } else if (kind < 16) {
                     clearviewport();
                     fill_rect(*reference[active], viewport, 0);
@@ -202,16 +201,14 @@ TEST(Graphics, ClearingByUndrawingLinesLeavesWhatAFullClearWould) {
                 } else if (kind == 17) {
                     setcolor(9);
                     outtextxy(10, 10, "ab");
-                    draw_text(*reference[active], clip ? viewport : ClipRect{},
-                              viewport.left + 10, viewport.top + 10, "ab", 9);
+                    draw_text(*reference[active], clip ? viewport : ClipRect{}, viewport.left + 10,
+                              viewport.top + 10, "ab", 9);
                 } else if (kind == 18) {
                     clip = !clip;
-                    setviewport(viewport.left, viewport.top, viewport.right, viewport.bottom,
-                                clip);
+                    setviewport(viewport.left, viewport.top, viewport.right, viewport.bottom, clip);
                 } else {
                     viewport = (step % 2) ? ClipRect{50, 50, 589, 299} : ClipRect{60, 40, 300, 200};
-                    setviewport(viewport.left, viewport.top, viewport.right, viewport.bottom,
-                                clip);
+                    setviewport(viewport.left, viewport.top, viewport.right, viewport.bottom, clip);
                 }
             }
             getch();

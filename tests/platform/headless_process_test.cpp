@@ -20,7 +20,7 @@ using test::run_program;
 
 // A fresh directory per test, so that tests can run side by side.
 class Scratch {
-public:
+  public:
     Scratch() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         path_ = fs::temp_directory_path() /
@@ -31,7 +31,7 @@ public:
     ~Scratch() { fs::remove_all(path_); }
     fs::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -41,7 +41,8 @@ const std::map<std::string, std::string> no_display = {
 TEST(FailurePath, NoDisplayGivesTheTwoLinesWaitsForAKeyAndExitsOne) {
     for (const std::string input : {"x", "", "\x1b[A"}) {
         const auto result = run_program("boxmove", input, no_display);
-        EXPECT_EQ(result.out, "Graphics error: Graphics hardware not detected\nPress any key to halt:");
+        EXPECT_EQ(result.out,
+                  "Graphics error: Graphics hardware not detected\nPress any key to halt:");
         EXPECT_EQ(result.status, 1);
         EXPECT_NE(result.err.find("wirebox: no display: "), std::string::npos) << result.err;
         EXPECT_NE(result.err.find("WIREBOX_DISPLAY=headless"), std::string::npos) << result.err;
@@ -68,7 +69,7 @@ TEST(Headless, EndOfInputClosesTheModeAndExitsThree) {
 }
 
 class Snapshots : public ::testing::Test {
-protected:
+  protected:
     test::ProcessResult run(const std::string& keys, const fs::path& dir) {
         auto env = no_display;
         env["WIREBOX_DISPLAY"] = "headless";

@@ -70,7 +70,8 @@ TEST(DrawLine, ClippingNeverMovesAPixel) {
     std::mt19937 random(20261220);
     std::uniform_int_distribution<int> near(-300, 900);
     std::uniform_int_distribution<int> far(-32768, 32767);
-    for (const ClipRect clip : {ClipRect{50, 50, 589, 299}, ClipRect{}, ClipRect{300, 7, 302, 340}}) {
+    for (const ClipRect clip :
+         {ClipRect{50, 50, 589, 299}, ClipRect{}, ClipRect{300, 7, 302, 340}}) {
         for (int round = 0; round < 1500; ++round) {
             auto& coordinate = round % 4 == 0 ? far : near;
             const int x1 = coordinate(random), y1 = coordinate(random);
@@ -124,7 +125,8 @@ TEST(FillRect, ChangesTheRectangleOnlyWhateverSurroundsIt) {
                 for (int x = 0; x < screen_width_px; ++x) {
                     const uint8_t expected = rect.contains(x, y) ? color : pixel(before, x, y);
                     ASSERT_EQ(pixel(*page, x, y), expected)
-                        << x << "," << y << " colour " << int{color} << " marked " << marked_margins;
+                        << x << "," << y << " colour " << int{color} << " marked "
+                        << marked_margins;
                 }
             }
         }

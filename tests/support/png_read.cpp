@@ -42,8 +42,8 @@ PngImage read_png(const std::string& path) {
         image.phys_x = px;
         image.phys_y = py;
     }
-    if (image.width == screen_width_px && image.height == screen_height_px && image.bit_depth == 8 &&
-        image.color_type == PNG_COLOR_TYPE_PALETTE) {
+    if (image.width == screen_width_px && image.height == screen_height_px &&
+        image.bit_depth == 8 && image.color_type == PNG_COLOR_TYPE_PALETTE) {
         for (int y = 0; y < image.height; ++y) {
             png_read_row(png, &image.pixels[static_cast<size_t>(y) * screen_width_px], nullptr);
         }

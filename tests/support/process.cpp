@@ -11,7 +11,9 @@
 
 namespace wirebox::test {
 
-std::string bin_path(const std::string& program) { return std::string(WIREBOX_BIN_DIR) + "/" + program; }
+std::string bin_path(const std::string& program) {
+    return std::string(WIREBOX_BIN_DIR) + "/" + program;
+}
 
 ProcessResult run_program(const std::string& program, const std::string& input,
                           const std::map<std::string, std::string>& env) {
@@ -43,7 +45,8 @@ ProcessResult run_program(const std::string& program, const std::string& input,
     // Feed and drain together so that neither side can block the other.
     bool out_open = true, err_open = true, in_open = true;
     while (out_open || err_open) {
-        pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in_open ? in[1] : -1, POLLOUT, 0}};
+        pollfd fds[3] = {
+            {out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in_open ? in[1] : -1, POLLOUT, 0}};
         if (in_open && written == input.size()) {
             close(in[1]);
             in_open = false;

@@ -14,7 +14,7 @@ struct SessionEnded {
 };
 
 class ScriptedDisplay final : public Display {
-public:
+  public:
     ScriptedDisplay(const std::vector<uint8_t>& keys, size_t& next) : keys_(keys), next_(next) {}
     bool open(const std::string&, std::string&) override { return true; }
     bool shows_pictures() const override { return false; }
@@ -28,7 +28,7 @@ public:
     }
     void close() override {}
 
-private:
+  private:
     const std::vector<uint8_t>& keys_;
     size_t& next_;
 };

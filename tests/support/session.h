@@ -18,11 +18,11 @@ struct KeyWait {
 
 struct SessionResult {
     std::vector<KeyWait> waits;
-    Page final_shown{};       // at closegraph
-    Screen final_screen{};    // the screen model as closegraph left it
-    int status = -1;          // the main operation's return value, or -1 when input ran out
-    bool input_ended = false; // the script ran out while the program waited for a key
-    size_t codes_read = 0;    // codes the program took from the script
+    Page final_shown{};        // at closegraph
+    Screen final_screen{};     // the screen model as closegraph left it
+    int status = -1;           // the main operation's return value, or -1 when input ran out
+    bool input_ended = false;  // the script ran out while the program waited for a key
+    size_t codes_read = 0;     // codes the program took from the script
 };
 
 // Plays `keys` one code per key wait. When the script runs out the session ends as a headless
@@ -32,7 +32,9 @@ SessionResult run_session(const std::function<int()>& main_operation,
                           const std::vector<uint8_t>& keys, size_t keep_waits = SIZE_MAX);
 
 // Codes of an extended key.
-inline std::vector<uint8_t> extended(uint8_t scan) { return {0, scan}; }
+inline std::vector<uint8_t> extended(uint8_t scan) {
+    return {0, scan};
+}
 std::vector<uint8_t> repeat(const std::vector<uint8_t>& codes, int times);
 
 // The text of a console row, as code page 866 bytes, blanks kept.
@@ -44,7 +46,11 @@ inline const std::string exit_message =
     "\x8F\x90\x8E\x81\x85\x8B";
 
 // Screen pixel of a viewport coordinate on the 50-pixel-margin drawing area.
-inline int vx(int x) { return 50 + x; }
-inline int vy(int y) { return 50 + y; }
+inline int vx(int x) {
+    return 50 + x;
+}
+inline int vy(int y) {
+    return 50 + y;
+}
 
 }  // namespace wirebox::test
