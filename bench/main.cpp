@@ -46,8 +46,8 @@ std::vector<FigureRow> timed_rows(const Timings& t) {
                       "`memset` of the " + std::to_string(lit_pixels(c)) + " pixels it lights",
                       "line_" + c.name + "_floor"));
     }
-    rows.push_back(
-        timed_row(t, "`clearviewport` of the whole area", "clearviewport", viewport_floor, "memset_viewport"));
+    rows.push_back(timed_row(t, "`clearviewport` of the whole area", "clearviewport",
+                             viewport_floor, "memset_viewport"));
     rows.push_back(timed_row(t, "window: a page turned into 32-bit pixels", "page_to_pixels",
                              "`memcpy` of the same 896,000 bytes of output", "memcpy_pixels", 2.0));
     rows.push_back(timed_row(t, "`floodfill` of the 99 × 99 front face (pattern 2)",

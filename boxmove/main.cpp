@@ -1,3 +1,5 @@
 #include "boxmove.h"
 
-int main() { return boxmove(); }
+int main() {
+    return boxmove();
+}

@@ -15,7 +15,8 @@ void startgraphics(const char* driverdirectory) {
         getch();
         std::exit(1);
     }
-    setviewport(50, 50, static_cast<int16_t>(getmaxx() - 50), static_cast<int16_t>(getmaxy() - 50), 1);
+    setviewport(50, 50, static_cast<int16_t>(getmaxx() - 50), static_cast<int16_t>(getmaxy() - 50),
+                1);
 }
 
 void drawframe() {
@@ -41,4 +42,6 @@ void drawbox(const BoxOutline& box) {
     line(box.frontright, box.frontbottom, box.backright, box.backbottom);
 }
 
-void showmessage(const char* text) { std::cout << text; }
+void showmessage(const char* text) {
+    std::cout << text;
+}

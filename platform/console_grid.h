@@ -21,7 +21,7 @@ struct ConsoleCell {
 };
 
 class ConsoleGrid {
-public:
+  public:
     // Writes code page 866 bytes at the cursor: CR returns to column 0 of the same row, LF moves
     // to the next row, BS one column back, BEL is silent; every other byte is a glyph.
     void write(std::string_view bytes);
@@ -31,13 +31,15 @@ public:
     // Blanks from the cursor to the right edge in the current attribute; the cursor stays.
     void clreol();
 
-    const ConsoleCell& cell(int column, int row) const { return cells_[row * console_columns + column]; }
+    const ConsoleCell& cell(int column, int row) const {
+        return cells_[row * console_columns + column];
+    }
     int cursor_column() const { return column_; }
     int cursor_row() const { return row_; }
     uint8_t attribute() const { return attr_; }
     bool any_written() const { return any_written_; }
 
-private:
+  private:
     void put(uint8_t ch);
     void next_row();
 

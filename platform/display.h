@@ -27,7 +27,7 @@ enum class WaitResult {
 };
 
 class Display {
-public:
+  public:
     virtual ~Display() = default;
 
     // Called once by initgraph before anything else. Returns false, with one sentence in `why`,

@@ -60,8 +60,9 @@ std::unique_ptr<Display> open_display(const std::string& title, std::string& why
         why = window_why + ", and the terminal could not be used: " + terminal_why;
         return nullptr;
     }
-    why = window_why + ", and standard input and output are not a terminal; "
-                       "set WIREBOX_DISPLAY=headless to run without a screen";
+    why = window_why +
+          ", and standard input and output are not a terminal; "
+          "set WIREBOX_DISPLAY=headless to run without a screen";
     return nullptr;
 }
 

@@ -16,7 +16,7 @@ namespace wirebox {
 // Bytes inserted into std::cout while the graphics mode is open land in the console grid and are
 // on the display before the insertion returns.
 class ConsoleStreambuf final : public std::streambuf {
-protected:
+  protected:
     int_type overflow(int_type ch) override;
     std::streamsize xsputn(const char* text, std::streamsize count) override;
 };

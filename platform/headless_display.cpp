@@ -13,7 +13,7 @@ namespace wirebox {
 namespace {
 
 class HeadlessDisplay final : public Display {
-public:
+  public:
     // A terminal on standard input is read raw, so that each key press is a byte at once and
     // Ctrl+C is the code 3 rather than a signal.
     bool open(const std::string&, std::string&) override {
@@ -59,7 +59,7 @@ public:
         }
     }
 
-private:
+  private:
     termios saved_{};
     bool raw_ = false;
     bool input_closed_ = false;

@@ -8,7 +8,7 @@
 namespace wirebox {
 
 class KeyQueue {
-public:
+  public:
     static constexpr size_t capacity = 64;
 
     // A plain key: one code. Dropped when the queue is full.
@@ -34,7 +34,7 @@ public:
     }
     void clear() { head_ = size_ = 0; }
 
-private:
+  private:
     std::array<uint8_t, capacity> codes_{};
     size_t head_ = 0;
     size_t size_ = 0;

@@ -13,8 +13,12 @@ inline constexpr int screen_height_px = 350;
 // the display shows its low four bits.
 using Page = std::array<uint8_t, screen_width_px * screen_height_px>;
 
-inline uint8_t& pixel(Page& page, int x, int y) { return page[y * screen_width_px + x]; }
-inline uint8_t pixel(const Page& page, int x, int y) { return page[y * screen_width_px + x]; }
+inline uint8_t& pixel(Page& page, int x, int y) {
+    return page[y * screen_width_px + x];
+}
+inline uint8_t pixel(const Page& page, int x, int y) {
+    return page[y * screen_width_px + x];
+}
 
 // Inclusive screen-pixel bounds; drawing never reaches outside them.
 struct ClipRect {

@@ -11,6 +11,8 @@ inline constexpr std::array<uint32_t, 16> palette_rgb = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-inline constexpr uint8_t shown_color(uint8_t stored) { return stored & 0x0F; }
+inline constexpr uint8_t shown_color(uint8_t stored) {
+    return stored & 0x0F;
+}
 
 }  // namespace wirebox

@@ -61,7 +61,8 @@ bool write_png(int dir_fd, const std::string& name, const Page& composed, const 
             return false;
         }
     }
-    const int fd = openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd =
+        openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         why = "cannot create " + name + ": " + std::strerror(errno);
         return false;
@@ -76,7 +77,8 @@ bool write_png(int dir_fd, const std::string& name, const Page& composed, const 
     const bool closed = std::fclose(file) == 0;
     if (!encoded || !closed) {
         unlinkat(dir_fd, name.c_str(), 0);
-        why = "cannot write " + name + (closed ? ": the PNG encoder failed" : ": the disk refused it");
+        why = "cannot write " + name +
+              (closed ? ": the PNG encoder failed" : ": the disk refused it");
         return false;
     }
     return true;

@@ -8,7 +8,7 @@
 namespace wirebox {
 
 class Snapshots {
-public:
+  public:
     // Reads WIREBOX_SNAPSHOTS and makes the directory when missing. Problems are told on standard
     // error once; the program then goes on without snapshots.
     void start();
@@ -17,7 +17,7 @@ public:
     void stop();
     ~Snapshots() { stop(); }
 
-private:
+  private:
     void give_up(const std::string& why);
 
     int dir_fd_ = -1;

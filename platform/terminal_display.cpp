@@ -20,8 +20,8 @@
 
 #include "cp866.h"
 #include "display.h"
-#include "raw_keys.h"
 #include "palette.h"
+#include "raw_keys.h"
 #include "terminal_keys.h"
 
 extern char** environ;

@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "cp866.h"
-#include "raw_keys.h"
 #include "graphics_session.h"
+#include "raw_keys.h"
 
 namespace wirebox {
 namespace {

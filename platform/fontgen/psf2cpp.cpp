@@ -43,7 +43,10 @@ uint32_t le32(const std::vector<uint8_t>& d, size_t at) {
 char32_t utf8_at(const std::vector<uint8_t>& d, size_t& at) {
     const uint8_t lead = d[at++];
     int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    char32_t ch = extra == 3 ? lead & 0x07 : extra == 2 ? lead & 0x0F : extra == 1 ? lead & 0x1F : lead;
+    char32_t ch = extra == 3   ? lead & 0x07
+                  : extra == 2 ? lead & 0x0F
+                  : extra == 1 ? lead & 0x1F
+                               : lead;
     while (extra-- > 0 && at < d.size()) {
         ch = (ch << 6) | (d[at++] & 0x3F);
     }
@@ -60,7 +63,8 @@ bool parse(const std::vector<uint8_t>& d, Font& font, std::string& why) {
         has_table = (d[2] & 0x02) != 0;
         font.bytes_per_glyph = d[3];
         table = 4 + count * font.bytes_per_glyph;
-        std::copy(d.begin() + 4, d.begin() + static_cast<long>(table), std::back_inserter(font.glyphs));
+        std::copy(d.begin() + 4, d.begin() + static_cast<long>(table),
+                  std::back_inserter(font.glyphs));
     } else if (d.size() >= 32 && le32(d, 0) == 0x864AB572u) {
         psf2 = true;
         const uint32_t header = le32(d, 8);
@@ -72,7 +76,8 @@ bool parse(const std::vector<uint8_t>& d, Font& font, std::string& why) {
             return false;
         }
         table = header + count * font.bytes_per_glyph;
-        std::copy(d.begin() + header, d.begin() + static_cast<long>(table), std::back_inserter(font.glyphs));
+        std::copy(d.begin() + header, d.begin() + static_cast<long>(table),
+                  std::back_inserter(font.glyphs));
     } else {
         why = "not a PSF font";
         return false;
@@ -155,7 +160,8 @@ int main(int argc, char** argv) {
                 unsigned bits = 0;
                 // A character the font lacks stays blank rather than showing another glyph.
                 if (found != font.glyph_of.end() && byte != 0) {
-                    bits = font.glyphs[static_cast<size_t>(found->second) * font.bytes_per_glyph + row];
+                    bits = font.glyphs[static_cast<size_t>(found->second) * font.bytes_per_glyph +
+                                       row];
                 }
                 char hex[8];
                 std::snprintf(hex, sizeof hex, "0x%02X", bits);
