@@ -34,14 +34,14 @@ constexpr std::array<Named, 24> named_keys = {{
     {"Insert", extended(scan::insert)},
     {"Delete", extended(scan::del)},
     {"F1", extended(scan::f1)},
-    {"F2", extended(scan::f1 + 1)},
-    {"F3", extended(scan::f1 + 2)},
-    {"F4", extended(scan::f1 + 3)},
-    {"F5", extended(scan::f1 + 4)},
-    {"F6", extended(scan::f1 + 5)},
-    {"F7", extended(scan::f1 + 6)},
-    {"F8", extended(scan::f1 + 7)},
-    {"F9", extended(scan::f1 + 8)},
+    {"F2", extended(scan::f2)},
+    {"F3", extended(scan::f3)},
+    {"F4", extended(scan::f4)},
+    {"F5", extended(scan::f5)},
+    {"F6", extended(scan::f6)},
+    {"F7", extended(scan::f7)},
+    {"F8", extended(scan::f8)},
+    {"F9", extended(scan::f9)},
     {"F10", extended(scan::f10)},
     {"F11", extended(scan::f11)},
     {"F12", extended(scan::f12)},
@@ -54,18 +54,6 @@ constexpr std::array<Named, 2> editing_keys = {{
     {"Tab", plain(9)},
 }};
 
-// Alt with a key gives the scan code of the key's place on a US keyboard; for the digit row, the
-// codes a PC BIOS gives for Alt with them.
-constexpr std::string_view letter_rows = "QWERTYUIOPASDFGHJKLZXCVBNM";
-constexpr std::array<uint8_t, 26> letter_row_scan_codes = {
-    0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1E, 0x1F, 0x20,
-    0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32,
-};
-constexpr std::string_view digit_row = "1234567890";
-constexpr uint8_t alt_digit_one = 0x78;
-constexpr uint8_t alt_minus = 0x82;
-constexpr uint8_t alt_equals = 0x83;
-
 // "KeyQ" -> 'Q', "Digit1" -> '1'.
 std::optional<char> position_of(std::string_view code) {
     if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') {
@@ -77,21 +65,19 @@ std::optional<char> position_of(std::string_view code) {
     return std::nullopt;
 }
 
+// Alt with a key gives the scan code of the key's place on a US keyboard; for the digit row, the
+// codes a PC keyboard gives with Alt.
 BrowserKey alt_key(std::string_view code) {
+    char key = 0;
     if (code == "Minus") {
-        return extended(alt_minus);
+        key = '-';
+    } else if (code == "Equal") {
+        key = '=';
+    } else if (const auto place = position_of(code)) {
+        key = *place;
     }
-    if (code == "Equal") {
-        return extended(alt_equals);
-    }
-    const auto place = position_of(code);
-    if (!place) {
-        return {};
-    }
-    if (const auto letter = letter_rows.find(*place); letter != std::string_view::npos) {
-        return extended(letter_row_scan_codes[letter]);
-    }
-    return extended(static_cast<uint8_t>(alt_digit_one + digit_row.find(*place)));
+    const uint8_t scan_code = scan::alt_code(key);
+    return scan_code != 0 ? extended(scan_code) : BrowserKey{};
 }
 
 // A Latin letter the layout puts on the key, else the letter at the key's US position.
@@ -112,22 +98,10 @@ std::optional<char32_t> single_character(std::string_view key) {
     if (key.empty()) {
         return std::nullopt;
     }
-    const auto lead = static_cast<unsigned char>(key[0]);
-    const size_t length = lead < 0x80    ? 1
-                          : lead >= 0xF0 ? 4
-                          : lead >= 0xE0 ? 3
-                          : lead >= 0xC0 ? 2
-                                         : 0;
-    if (length == 0 || key.size() != length) {
+    size_t at = 0;
+    const char32_t ch = next_utf8(key, at);
+    if (ch == invalid_utf8 || at != key.size()) {
         return std::nullopt;
-    }
-    char32_t ch = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    for (size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(key[i]);
-        if ((next & 0xC0) != 0x80) {
-            return std::nullopt;
-        }
-        ch = (ch << 6) | (next & 0x3F);
     }
     return ch;
 }

@@ -14,7 +14,7 @@ namespace {
 constexpr int exit_input_ended = 3;
 constexpr int exit_display_lost = 4;
 
-[[noreturn]] void end_session(Session& s, WaitResult result, const std::string& why) {
+[[noreturn]] void end_session(WaitResult result, const std::string& why) {
     closegraph();
     if (hooks().on_end) {
         hooks().on_end(result);
@@ -31,13 +31,12 @@ constexpr int exit_display_lost = 4;
                          why.c_str());
             std::exit(exit_display_lost);
     }
-    (void)s;
 }
 
 void write_console(std::string_view bytes) {
     Session& s = session();
     s.screen.console.write(bytes);
-    s.shown_changed = true;
+    mark_shown_changed(s);
     present(s);
 }
 
@@ -70,16 +69,16 @@ int getch() {
     }
     if (hooks().on_key_wait) {
         hooks().on_key_wait(s.screen);
+        s.composed_current = false;  // a test may have changed the screen
     }
     if (s.snapshots.active()) {
-        compose(s.screen, s.composed);
-        s.snapshots.take(s.composed);
+        s.snapshots.take(composed_picture(s));
     }
     while (s.keys.empty()) {
         std::string why;
         const WaitResult result = s.display->wait_for_key(s.keys, why);
         if (result != WaitResult::key) {
-            end_session(s, result, why);
+            end_session(result, why);
         }
     }
     return s.keys.pop();
@@ -94,7 +93,7 @@ void clreol() {
     using namespace wirebox;
     Session& s = session();
     s.screen.console.clreol();
-    s.shown_changed = true;
+    mark_shown_changed(s);
     if (s.open) {
         present(s);
     }

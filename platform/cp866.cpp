@@ -82,6 +82,44 @@ void append_utf8(std::string& out, char32_t ch) {
     }
 }
 
+char32_t next_utf8(std::string_view text, size_t& at) {
+    const auto lead = static_cast<uint8_t>(text[at++]);
+    int more = 0;
+    char32_t ch = 0;
+    if (lead < 0x80) {
+        return lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        more = 1;
+        ch = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        more = 2;
+        ch = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        more = 3;
+        ch = lead & 0x07;
+    } else {
+        return invalid_utf8;
+    }
+    for (; more > 0; --more) {
+        if (at >= text.size() || (static_cast<uint8_t>(text[at]) & 0xC0) != 0x80) {
+            return invalid_utf8;
+        }
+        ch = (ch << 6) | (static_cast<uint8_t>(text[at++]) & 0x3F);
+    }
+    return ch;
+}
+
+std::string utf8_to_cp866(std::string_view utf8) {
+    std::string bytes;
+    for (size_t at = 0; at < utf8.size();) {
+        const int byte = unicode_to_cp866(next_utf8(utf8, at));
+        if (byte >= 0) {
+            bytes.push_back(static_cast<char>(byte));
+        }
+    }
+    return bytes;
+}
+
 std::string cp866_to_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() * 2);

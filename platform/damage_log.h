@@ -38,10 +38,7 @@ class DamageLog {
     void drew_other() { known_ = false; }
 
     // True when clearing `rect` only needs the logged lines undrawn.
-    bool undraw_suffices(const ClipRect& rect) const {
-        return known_ && rect.left == rect_.left && rect.top == rect_.top &&
-               rect.right == rect_.right && rect.bottom == rect_.bottom;
-    }
+    bool undraw_suffices(const ClipRect& rect) const { return known_ && rect == rect_; }
     const DrawnLine* begin() const { return lines_.data(); }
     const DrawnLine* end() const { return lines_.data() + count_; }
 

@@ -28,9 +28,16 @@ void present(Session& s) {
         s.shown_changed = false;
         return;
     }
-    compose(s.screen, s.composed);
-    s.display->present(ShownPicture{s.screen.visual(), s.screen.console, s.composed});
+    s.display->present(ShownPicture{s.screen.visual(), s.screen.console, composed_picture(s)});
     s.shown_changed = false;
+}
+
+const Page& composed_picture(Session& s) {
+    if (!s.composed_current) {
+        compose(s.screen, s.composed);
+        s.composed_current = true;
+    }
+    return s.composed;
 }
 
 }  // namespace wirebox
@@ -69,7 +76,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
     s.screen = wirebox::Screen{};
     s.keys.clear();
     s.open = true;
-    s.shown_changed = true;
+    wirebox::mark_shown_changed(s);
     std::cout.flush();
     s.saved_cout = std::cout.rdbuf(&s.console_buf);
     s.snapshots.start();
@@ -196,7 +203,7 @@ void setvisualpage(int16_t page) {
     }
     if (s.screen.visual_page != page) {
         s.screen.visual_page = page;
-        s.shown_changed = true;
+        wirebox::mark_shown_changed(s);
     }
     if (s.shown_changed) {
         wirebox::present(s);
@@ -243,8 +250,7 @@ void closegraph() {
     if (!s.open) {
         return;
     }
-    wirebox::compose(s.screen, s.composed);
-    s.snapshots.take(s.composed);
+    s.snapshots.take(wirebox::composed_picture(s));
     s.snapshots.stop();
     s.display->close();
     s.display.reset();

@@ -28,7 +28,10 @@ struct Session {
     std::unique_ptr<Display> display;
     KeyQueue keys{};
     Snapshots snapshots{};
+    // The display has not yet been handed the picture as it stands.
     bool shown_changed = false;
+    // `composed` is the picture as it stands, so presenting and snapshots can share it.
+    bool composed_current = false;
     Page composed{};
     ConsoleStreambuf console_buf{};
     std::streambuf* saved_cout = nullptr;
@@ -38,10 +41,16 @@ Session& session();
 
 // Hands the display the current picture.
 void present(Session& s);
+// The visual page with the console over it, composed again only when it changed.
+const Page& composed_picture(Session& s);
+inline void mark_shown_changed(Session& s) {
+    s.shown_changed = true;
+    s.composed_current = false;
+}
 // Marks the shown picture changed when drawing went to the visual page.
 inline void touched_active(Session& s) {
     if (s.screen.active_page == s.screen.visual_page) {
-        s.shown_changed = true;
+        mark_shown_changed(s);
     }
 }
 

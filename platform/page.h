@@ -28,6 +28,7 @@ struct ClipRect {
     int bottom = screen_height_px - 1;
 
     bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+    friend bool operator==(const ClipRect&, const ClipRect&) = default;
 };
 
 }  // namespace wirebox

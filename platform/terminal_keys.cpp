@@ -23,8 +23,6 @@ constexpr Key extended(uint8_t scan) {
     return {scan, true};
 }
 
-constexpr uint8_t scan_f2 = 0x3C, scan_f3 = 0x3D, scan_f4 = 0x3E, scan_f5 = 0x3F;
-constexpr uint8_t scan_f6 = 0x40, scan_f7 = 0x41, scan_f8 = 0x42, scan_f9 = 0x43;
 constexpr uint8_t scan_back_tab = 0x0F;
 
 struct ByteKey {
@@ -37,8 +35,8 @@ struct ByteKey {
 constexpr ByteKey letter_keys[] = {
     {'A', extended(scan::up)},    {'B', extended(scan::down)}, {'C', extended(scan::right)},
     {'D', extended(scan::left)},  {'H', extended(scan::home)}, {'F', extended(scan::end)},
-    {'P', extended(scan::f1)},    {'Q', extended(scan_f2)},    {'R', extended(scan_f3)},
-    {'S', extended(scan_f4)},     {'a', extended(scan::up)},   {'b', extended(scan::down)},
+    {'P', extended(scan::f1)},    {'Q', extended(scan::f2)},   {'R', extended(scan::f3)},
+    {'S', extended(scan::f4)},    {'a', extended(scan::up)},   {'b', extended(scan::down)},
     {'c', extended(scan::right)}, {'d', extended(scan::left)},
 };
 // Only after Esc [.
@@ -53,38 +51,30 @@ struct NumberKey {
 };
 constexpr NumberKey number_keys[] = {
     {1, scan::home},      {2, scan::insert}, {3, scan::del},  {4, scan::end},  {5, scan::page_up},
-    {6, scan::page_down}, {7, scan::home},   {8, scan::end},  {11, scan::f1},  {12, scan_f2},
-    {13, scan_f3},        {14, scan_f4},     {15, scan_f5},   {17, scan_f6},   {18, scan_f7},
-    {19, scan_f8},        {20, scan_f9},     {21, scan::f10}, {23, scan::f11}, {24, scan::f12},
+    {6, scan::page_down}, {7, scan::home},   {8, scan::end},  {11, scan::f1},  {12, scan::f2},
+    {13, scan::f3},       {14, scan::f4},    {15, scan::f5},  {17, scan::f6},  {18, scan::f7},
+    {19, scan::f8},       {20, scan::f9},    {21, scan::f10}, {23, scan::f11}, {24, scan::f12},
 };
 constexpr std::string_view number_finals = "~$^@";
 
 // The Linux console's F1-F5: Esc [ [ A to Esc [ [ E.
 constexpr std::string_view linux_function_finals = "ABCDE";
-constexpr uint8_t linux_function_scans[] = {scan::f1, scan_f2, scan_f3, scan_f4, scan_f5};
+constexpr uint8_t linux_function_scans[] = {scan::f1, scan::f2, scan::f3, scan::f4, scan::f5};
 
-// Esc and a key is that key with Alt: the scan code of the key on a US keyboard, or for the
-// digit row the codes a PC BIOS gives for Alt with them. 0 means no Alt form.
-constexpr std::array<uint8_t, 128> alt_scan_codes = [] {
-    std::array<uint8_t, 128> table{};
-    const auto row = [&table](std::string_view keys, uint8_t first) {
-        for (const char c : keys) {
-            table[static_cast<uint8_t>(c)] = first++;
-        }
-    };
-    row("qwertyuiop[]", 0x10);
-    row("QWERTYUIOP{}", 0x10);
-    row("asdfghjkl;'`", 0x1E);
-    row("ASDFGHJKL:\"~", 0x1E);
-    row("\\zxcvbnm,./", 0x2B);
-    row("|ZXCVBNM<>?", 0x2B);
-    row("1234567890-=", 0x78);
-    row("!@#$%^&*()_+", 0x78);
-    table[0x7F] = 0x0E;  // Backspace
-    table['\r'] = 0x1C;  // Enter
-    table['\t'] = 0xA5;  // Tab
-    return table;
-}();
+// Esc and a key is that key with Alt. Beyond the keys that type characters, the terminal sends
+// Backspace, Enter and Tab as bytes of their own. 0 means no Alt form.
+constexpr uint8_t alt_code(uint8_t byte) {
+    switch (byte) {
+        case 0x7F:
+            return 0x0E;  // Backspace
+        case '\r':
+            return 0x1C;  // Enter
+        case '\t':
+            return 0xA5;  // Tab
+        default:
+            return scan::alt_code(static_cast<char>(byte));
+    }
+}
 
 template <size_t n>
 const Key* find_letter(const ByteKey (&table)[n], uint8_t byte) {
@@ -123,9 +113,9 @@ void TerminalKeyDecoder::timeout(KeyQueue& keys) {
     if (state_ == State::escape) {
         keys.push(esc);
     } else if (state_ == State::csi && sequence_length_ == 0) {
-        keys.push_extended(alt_scan_codes['[']);
+        keys.push_extended(alt_code('['));
     } else if (state_ == State::ss3 && sequence_length_ == 0) {
-        keys.push_extended(alt_scan_codes['O']);
+        keys.push_extended(alt_code('O'));
     }
     state_ = State::ground;
 }
@@ -195,9 +185,9 @@ void TerminalKeyDecoder::escape(uint8_t byte, KeyQueue& keys) {
         start_sequence(State::ss3);
     } else if (byte == esc) {
         keys.push(esc);  // the first Esc was a key of its own; the second may begin a sequence
-    } else if (byte < alt_scan_codes.size() && alt_scan_codes[byte] != 0) {
+    } else if (const uint8_t code = alt_code(byte); code != 0) {
         state_ = State::ground;
-        keys.push_extended(alt_scan_codes[byte]);
+        keys.push_extended(code);
     } else {
         state_ = State::ground;
         keys.push(esc);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "cp866.h"
 #include "graphics_session.h"
@@ -52,11 +53,10 @@ int read_terminal_key() {
         return count > 0 ? 0 : 0x1B;
     }
     if (first >= 0xC0 && count > 0) {
-        char32_t ch = first >= 0xE0 ? first & 0x0F : first & 0x1F;
-        for (int i = 0; i < count && (rest[i] & 0xC0) == 0x80; ++i) {
-            ch = (ch << 6) | (rest[i] & 0x3F);
-        }
-        const int code = unicode_to_cp866(ch);
+        std::string bytes(1, static_cast<char>(first));
+        bytes.append(reinterpret_cast<const char*>(rest), static_cast<size_t>(count));
+        size_t at = 0;
+        const int code = unicode_to_cp866(next_utf8(bytes, at));
         return code < 0 ? 0 : code;
     }
     return first;

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "cp866.h"
 #include "display.h"
 #include "window_capture.h"
 #include "window_keys.h"
@@ -238,7 +239,7 @@ class WindowDisplay final : public Display {
 
     // Its string is gone before the next call into SDL.
     static void push_text(const char* utf8, KeyQueue& keys) {
-        for (const char byte : text_to_cp866(utf8)) {
+        for (const char byte : utf8_to_cp866(utf8)) {
             keys.push(static_cast<uint8_t>(byte));
         }
     }

@@ -5,8 +5,6 @@
 #include <SDL_keyboard.h>
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 namespace wirebox {
 
@@ -30,8 +28,5 @@ WindowKey map_key_press(SDL_Scancode position, SDL_Keycode symbol, uint16_t modi
 
 // Text typed with Ctrl or Alt held is not for the program: the key press already gave its code.
 bool text_is_for_program(uint16_t modifiers);
-
-// SDL's text input (UTF-8) as code page 866 bytes; characters without a byte are dropped.
-std::string text_to_cp866(std::string_view utf8);
 
 }  // namespace wirebox

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../cp866.h"
@@ -37,20 +38,6 @@ bool read_gz(const char* path, std::vector<uint8_t>& data) {
 
 uint32_t le32(const std::vector<uint8_t>& d, size_t at) {
     return d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) | (uint32_t{d[at + 3]} << 24);
-}
-
-// Decodes one UTF-8 character at `at`, advancing it.
-char32_t utf8_at(const std::vector<uint8_t>& d, size_t& at) {
-    const uint8_t lead = d[at++];
-    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    char32_t ch = extra == 3   ? lead & 0x07
-                  : extra == 2 ? lead & 0x0F
-                  : extra == 1 ? lead & 0x1F
-                               : lead;
-    while (extra-- > 0 && at < d.size()) {
-        ch = (ch << 6) | (d[at++] & 0x3F);
-    }
-    return ch;
 }
 
 bool parse(const std::vector<uint8_t>& d, Font& font, std::string& why) {
@@ -101,7 +88,8 @@ bool parse(const std::vector<uint8_t>& d, Font& font, std::string& why) {
                     ++at;
                     continue;
                 }
-                const char32_t ch = utf8_at(d, at);
+                const std::string_view table(reinterpret_cast<const char*>(d.data()), d.size());
+                const char32_t ch = wirebox::next_utf8(table, at);
                 if (!in_sequence) {
                     font.glyph_of.emplace(ch, static_cast<int>(glyph));
                 }

@@ -16,6 +16,7 @@
 #include "raster.h"
 #include "support/png_read.h"
 #include "support/process.h"
+#include "support/scratch.h"
 #include "support/session.h"
 #include "text.h"
 
@@ -383,10 +384,8 @@ TEST(Boxfaces, ExtendedKeysCountAsTwoKeys) {
 }
 
 TEST(Boxfaces, TheProgramRunsHeadlessAndItsSnapshotsShowTheFills) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("boxfaces-test-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const test::Scratch scratch;
+    const std::filesystem::path& dir = scratch.path();
     const auto run = test::run_program(
         "boxfaces", "1  3", {{"WIREBOX_DISPLAY", "headless"}, {"WIREBOX_SNAPSHOTS", dir.string()}});
     EXPECT_EQ(run.status, 0) << run.err;
@@ -400,7 +399,6 @@ TEST(Boxfaces, TheProgramRunsHeadlessAndItsSnapshotsShowTheFills) {
     }
     EXPECT_TRUE(std::filesystem::exists(dir / "0005.png"));  // the closing picture
     EXPECT_FALSE(std::filesystem::exists(dir / "0006.png"));
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

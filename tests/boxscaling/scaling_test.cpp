@@ -11,6 +11,7 @@
 #include "pictures.h"
 #include "support/png_read.h"
 #include "support/process.h"
+#include "support/scratch.h"
 #include "support/session.h"
 
 namespace wirebox::test {
@@ -119,8 +120,8 @@ TEST_P(Scaling, AnExtendedKeyIsTwoSteps) {
 // The program as a user runs it headless: a snapshot at each of the eight waits and one at the
 // end, no console text, status 0.
 TEST_P(Scaling, HeadlessRunSnapshotsEachPicture) {
-    std::string dir = (std::filesystem::temp_directory_path() / "wirebox-scaling-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const test::Scratch scratch;
+    const std::string dir = scratch.path().string();
     const auto result = run_program(GetParam().name, "12345678",
                                     {{"WIREBOX_DISPLAY", "headless"}, {"WIREBOX_SNAPSHOTS", dir}});
     EXPECT_EQ(result.status, 0) << result.err;
@@ -133,7 +134,6 @@ TEST_P(Scaling, HeadlessRunSnapshotsEachPicture) {
             << "snapshot " << n;
     }
     EXPECT_FALSE(std::filesystem::exists(dir + "/0010.png"));
-    std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Scaling, ::testing::ValuesIn(programs),

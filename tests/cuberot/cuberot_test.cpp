@@ -15,6 +15,7 @@
 #include "raster.h"
 #include "support/png_read.h"
 #include "support/process.h"
+#include "support/scratch.h"
 #include "support/session.h"
 
 namespace wirebox {
@@ -258,9 +259,8 @@ TEST(Cuberot, ACubeMovedOutOfTheAreaIsCutAndComesBackWhole) {
 }
 
 TEST(Cuberot, TheProgramRunsHeadlessWithSnapshotsOfEachPicture) {
-    char pattern[] = "/tmp/cuberot-snapshots-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    const test::Scratch scratch;
+    const std::string dir = scratch.path().string();
     const std::string keys = std::string("H\0M", 3) + "s ";
     const test::ProcessResult run = test::run_program(
         "cuberot", keys, {{"WIREBOX_DISPLAY", "headless"}, {"WIREBOX_SNAPSHOTS", dir}});
@@ -277,7 +277,6 @@ TEST(Cuberot, TheProgramRunsHeadlessWithSnapshotsOfEachPicture) {
     }
     EXPECT_TRUE(test::read_png(dir + "/0006.png").ok);  // at the end
     EXPECT_FALSE(test::read_png(dir + "/0007.png").ok);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/process.h"
+#include "support/scratch.h"
 
 namespace wirebox::test {
 namespace {
@@ -19,27 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const programs[] = {"cuberot", "boxgrow", "boxscale", "boxfaces", "boxmove"};
-
-// A fresh directory per test, so that tests can run side by side.
-class Scratch {
-  public:
-    Scratch() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() /
-                ("wirebox-hardening-" + std::to_string(getpid()) + "-" + info->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::permissions(path_ / "read-only", fs::perms::owner_all, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    fs::path path_;
-};
 
 std::string contents(const fs::path& path) {
     std::ifstream in(path);

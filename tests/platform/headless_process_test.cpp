@@ -10,6 +10,7 @@
 #include "palette.h"
 #include "support/png_read.h"
 #include "support/process.h"
+#include "support/scratch.h"
 
 namespace wirebox {
 namespace {
@@ -17,23 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::read_png;
 using test::run_program;
-
-// A fresh directory per test, so that tests can run side by side.
-class Scratch {
-  public:
-    Scratch() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() /
-                ("wirebox-" + std::to_string(getpid()) + "-" + info->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~Scratch() { fs::remove_all(path_); }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    fs::path path_;
-};
+using test::Scratch;
 
 const std::map<std::string, std::string> no_display = {
     {"WIREBOX_DISPLAY", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"WIREBOX_SNAPSHOTS", ""}};

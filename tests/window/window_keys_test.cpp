@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cp866.h"
+
 namespace wirebox {
 namespace {
 
@@ -121,7 +123,7 @@ TEST(WindowText, BecomesCodePage866AndDropsWhatItLacks) {
          "b"},  // not UTF-8 at all
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(text_to_cp866(c.utf8), c.cp866) << c.utf8;
+        EXPECT_EQ(utf8_to_cp866(c.utf8), c.cp866) << c.utf8;
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "palette.h"
 #include "support/png_read.h"
+#include "support/scratch.h"
 #include "window_capture.h"
 #include "window_pixels.h"
 
@@ -139,10 +140,8 @@ TEST(WindowPixels, EveryPixelOfAPageOfAllValues) {
 class CaptureTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/wirebox-capture-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        dir_fd_ = ::open(pattern, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dir_ = scratch_.path().string();
+        dir_fd_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(dir_fd_, 0);
         pixel(page_, 3, 2) = 14;
     }
@@ -150,8 +149,8 @@ class CaptureTest : public ::testing::Test {
         if (dir_fd_ >= 0) {
             ::close(dir_fd_);
         }
-        std::filesystem::remove_all(dir_);
     }
+    test::Scratch scratch_;
     std::string dir_;
     int dir_fd_ = -1;
     Page page_{};
