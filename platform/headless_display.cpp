@@ -8,6 +8,7 @@
 
 #include "display.h"
 #include "raw_keys.h"
+#include "standard_fds.h"
 
 namespace wirebox {
 namespace {
@@ -17,11 +18,8 @@ class HeadlessDisplay final : public Display {
     // A terminal on standard input is read raw, so that each key press is a byte at once and
     // Ctrl+C is the code 3 rather than a signal.
     bool open(const std::string&, std::string&) override {
-        // With standard input closed, the next file opened would take its number and be read as
-        // keys: /dev/null holds the place, and the first key wait ends the input.
-        if (fcntl(STDIN_FILENO, F_GETFD) < 0 && errno == EBADF) {
-            input_closed_ = ::open("/dev/null", O_RDONLY) == STDIN_FILENO;
-        }
+        // /dev/null holds the place of a closed standard input; the first key wait says why.
+        input_closed_ = standard_fd_was_closed(STDIN_FILENO);
         raw_ = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_) == 0;
         if (raw_) {
             const termios raw = raw_keys(saved_);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "png_file.h"
+#include "quoted_name.h"
 
 namespace wirebox {
 
@@ -34,13 +35,18 @@ std::string save_capture(int dir_fd, const std::string& program, std::time_t now
             continue;
         }
         if (errno != ENOENT) {
-            why = "cannot look for " + name + ": " + std::strerror(errno);
+            why = "cannot look for " + quoted_name(name) + ": " + std::strerror(errno);
             return {};
         }
-        if (!write_png(dir_fd, name, composed, PngOptions{.four_by_three_aspect = true}, why)) {
-            return {};
+        switch (
+            write_new_png(dir_fd, name, composed, PngOptions{.four_by_three_aspect = true}, why)) {
+            case NewPng::written:
+                return name;
+            case NewPng::name_taken:
+                continue;  // by another program in the same second
+            case NewPng::failed:
+                return {};
         }
-        return name;
     }
     why = "there are already " + std::to_string(most_attempts) + " pictures for this second";
     return {};

@@ -389,7 +389,7 @@ TEST(Boxfaces, TheProgramRunsHeadlessAndItsSnapshotsShowTheFills) {
     const auto run = test::run_program(
         "boxfaces", "1  3", {{"WIREBOX_DISPLAY", "headless"}, {"WIREBOX_SNAPSHOTS", dir.string()}});
     EXPECT_EQ(run.status, 0) << run.err;
-    const test::PngImage shot = test::read_png((dir / "0003.png").string());
+    const test::PngImage shot = test::read_png((dir / "00000003.png").string());
     ASSERT_TRUE(shot.ok);
     const auto expected = filled_picture(view1);
     for (int y = viewport.top; y <= viewport.bottom; ++y) {
@@ -397,8 +397,8 @@ TEST(Boxfaces, TheProgramRunsHeadlessAndItsSnapshotsShowTheFills) {
             ASSERT_EQ(pixel(shot.pixels, x, y), pixel(*expected, x, y)) << x << "," << y;
         }
     }
-    EXPECT_TRUE(std::filesystem::exists(dir / "0005.png"));  // the closing picture
-    EXPECT_FALSE(std::filesystem::exists(dir / "0006.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "00000005.png"));  // the closing picture
+    EXPECT_FALSE(std::filesystem::exists(dir / "00000006.png"));
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ TEST_P(Scaling, HeadlessRunSnapshotsEachPicture) {
         EXPECT_TRUE(same_screen(image.pixels, expected_screen(*GetParam().pictures, n)))
             << "snapshot " << n;
     }
-    EXPECT_FALSE(std::filesystem::exists(dir + "/0010.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/00000010.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Scaling, ::testing::ValuesIn(programs),

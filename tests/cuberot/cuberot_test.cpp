@@ -275,8 +275,8 @@ TEST(Cuberot, TheProgramRunsHeadlessWithSnapshotsOfEachPicture) {
         ASSERT_TRUE(image.ok) << name;
         EXPECT_TRUE(image.pixels == session.waits[i].shown) << name;
     }
-    EXPECT_TRUE(test::read_png(dir + "/0006.png").ok);  // at the end
-    EXPECT_FALSE(test::read_png(dir + "/0007.png").ok);
+    EXPECT_TRUE(test::read_png(dir + "/00000006.png").ok);  // at the end
+    EXPECT_FALSE(test::read_png(dir + "/00000007.png").ok);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST(SnapshotPlaces, ADirectoryThatCannotBeWrittenIsToldAndLeftAsItWas) {
     if (geteuid() != 0) {
         const fs::path dir = scratch / "read-only";
         fs::create_directories(dir);
-        std::ofstream(dir / "0001.png") << "earlier";
+        std::ofstream(dir / "00000001.png") << "earlier";
         fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
         read_only.push_back(dir);
     }
@@ -54,7 +54,7 @@ TEST(SnapshotPlaces, ADirectoryThatCannotBeWrittenIsToldAndLeftAsItWas) {
         expect_told_once(run_with_snapshots(dir), dir);
     }
     if (read_only.size() > 1) {
-        EXPECT_EQ(contents(read_only[1] / "0001.png"), "earlier");
+        EXPECT_EQ(contents(read_only[1] / "00000001.png"), "earlier");
     }
 }
 
@@ -66,7 +66,7 @@ TEST(SnapshotPlaces, ASymlinkedDirectoryIsFollowedOneToNowhereIsTold) {
     const ProcessResult followed = run_with_snapshots(scratch / "link");
     EXPECT_EQ(followed.status, 0);
     EXPECT_EQ(followed.err, "");
-    EXPECT_TRUE(fs::exists(target / "0004.png"));
+    EXPECT_TRUE(fs::exists(target / "00000004.png"));
 
     fs::create_symlink(scratch / "missing", scratch / "dangling");
     fs::create_symlink(scratch / "loop-b", scratch / "loop-a");
@@ -124,7 +124,7 @@ TEST(StandardInput, ClosedIsToldAsSuchAndNoFileIsReadAsKeys) {
         const auto [status, err] = run_without_stdin(program, shots);
         EXPECT_EQ(status, 3) << program;
         EXPECT_EQ(err, "wirebox: keyboard input ended: standard input is closed\n") << program;
-        EXPECT_TRUE(fs::exists(shots / "0001.png")) << program;
+        EXPECT_TRUE(fs::exists(shots / "00000001.png")) << program;
     }
 }
 

@@ -69,12 +69,12 @@ TEST_F(Snapshots, OneIndexedPicturePerKeyWaitAndOneAtTheEnd) {
     const auto result = run("0M ", dir);
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    for (const char* name : {"0001.png", "0002.png", "0003.png", "0004.png"}) {
+    for (const char* name : {"00000001.png", "00000002.png", "00000003.png", "00000004.png"}) {
         EXPECT_TRUE(fs::exists(dir / name)) << name;
     }
-    EXPECT_FALSE(fs::exists(dir / "0005.png"));
+    EXPECT_FALSE(fs::exists(dir / "00000005.png"));
 
-    const auto first = read_png(dir / "0001.png");
+    const auto first = read_png(dir / "00000001.png");
     ASSERT_TRUE(first.ok);
     EXPECT_EQ(first.palette_size, 16);
     for (int i = 0; i < 16; ++i) {
@@ -85,29 +85,29 @@ TEST_F(Snapshots, OneIndexedPicturePerKeyWaitAndOneAtTheEnd) {
     EXPECT_EQ(pixel(first.pixels, 49, 49), 0);
     EXPECT_FALSE(first.has_phys);
 
-    const auto after_zero = read_png(dir / "0002.png");
+    const auto after_zero = read_png(dir / "00000002.png");
     EXPECT_TRUE(after_zero.pixels == first.pixels);  // the lead 0 changes nothing
-    const auto moved = read_png(dir / "0003.png");
+    const auto moved = read_png(dir / "00000003.png");
     EXPECT_EQ(pixel(moved.pixels, 50 + 170, 50 + 150), 0);
     EXPECT_EQ(pixel(moved.pixels, 50 + 173, 50 + 150), 12);
-    EXPECT_TRUE(read_png(dir / "0004.png").pixels == moved.pixels);
+    EXPECT_TRUE(read_png(dir / "00000004.png").pixels == moved.pixels);
 }
 
 TEST_F(Snapshots, AnEarlierSnapshotIsReplacedButASymlinkIsNeverFollowed) {
     const fs::path dir = scratch / "shots";
     fs::create_directories(dir);
-    std::ofstream(dir / "0001.png") << "old";
+    std::ofstream(dir / "00000001.png") << "old";
     const fs::path victim = scratch / "victim.txt";
     std::ofstream(victim) << "keep me";
-    fs::create_symlink(victim, dir / "0002.png");
+    fs::create_symlink(victim, dir / "00000002.png");
 
     const auto result = run("M ", dir);
     EXPECT_EQ(result.status, 0);  // the program goes on without snapshots
-    EXPECT_TRUE(read_png(dir / "0001.png").ok);
-    EXPECT_TRUE(fs::is_symlink(dir / "0002.png"));
+    EXPECT_TRUE(read_png(dir / "00000001.png").ok);
+    EXPECT_TRUE(fs::is_symlink(dir / "00000002.png"));
     std::ifstream kept(victim);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
-    EXPECT_FALSE(fs::exists(dir / "0003.png"));
+    EXPECT_FALSE(fs::exists(dir / "00000003.png"));
     EXPECT_NE(result.err.find("0002.png exists and is not a regular file"), std::string::npos)
         << result.err;
 }

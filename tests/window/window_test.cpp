@@ -114,7 +114,7 @@ TEST_F(WindowTest, ArrowsMoveTheBoxAsTheirCodesDoAndPrintScreenSavesThePicture) 
     ASSERT_TRUE(picture.has_phys);
     EXPECT_EQ(picture.phys_x * 35, picture.phys_y * 48) << "a pixel is 480/350 as tall as wide";
     // Saved after the third move: what getch showed the seventh time.
-    EXPECT_EQ(picture.pixels, read_png(headless_shots + "/0007.png").pixels);
+    EXPECT_EQ(picture.pixels, read_png(headless_shots + "/00000007.png").pixels);
 }
 
 TEST_F(WindowTest, KeysArriveAsCodePage866AndPcScanCodes) {
