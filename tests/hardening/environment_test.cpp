@@ -7,10 +7,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "support/png_read.h"
 #include "support/process.h"
 #include "support/scratch.h"
 
@@ -35,8 +41,29 @@ ProcessResult run_with_snapshots(const fs::path& dir) {
 void expect_told_once(const ProcessResult& result, const fs::path& dir) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-    EXPECT_EQ(result.err.rfind("wirebox: snapshots to " + dir.string() + " stopped: ", 0), 0u)
+    EXPECT_EQ(result.err.rfind("wirebox: snapshots to \"" + dir.string() + "\" stopped: ", 0), 0u)
         << result.err;
+}
+
+TEST(SnapshotPlaces, ANameWithControlCharactersIsQuotedOnOneLine) {
+    Scratch scratch;
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"two\nlines", "two\\nlines"},
+        {"\x1b]0;title\x07", "\\x1B]0;title\\x07"},
+        {"quote\"d", "quote\\\"d"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(scratch / c.name) << "a plain file, not a directory";
+        const ProcessResult result = run_with_snapshots(scratch / c.name / "shots");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        const std::string shown = "\"" + scratch.path().string() + "/" + c.shown + "/shots\"";
+        EXPECT_EQ(result.err.rfind("wirebox: snapshots to " + shown + " stopped: ", 0), 0u)
+            << result.err;
+    }
 }
 
 TEST(SnapshotPlaces, ADirectoryThatCannotBeWrittenIsToldAndLeftAsItWas) {
@@ -126,6 +153,124 @@ TEST(StandardInput, ClosedIsToldAsSuchAndNoFileIsReadAsKeys) {
         EXPECT_EQ(err, "wirebox: keyboard input ended: standard input is closed\n") << program;
         EXPECT_TRUE(fs::exists(shots / "00000001.png")) << program;
     }
+}
+
+// Starts headless boxmove with snapshots into `shots` and its standard input a pipe that stays
+// open, so that it runs until told otherwise; `close_fds` are closed in it before the start.
+pid_t start_boxmove(const fs::path& shots, int& input, const std::vector<int>& close_fds = {}) {
+    int in[2];
+    if (pipe2(in, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    const std::string path = bin_path("boxmove");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], STDIN_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        for (const int fd : close_fds) {
+            close(fd);
+        }
+        setenv("WIREBOX_DISPLAY", "headless", 1);
+        setenv("WIREBOX_SNAPSHOTS", shots.c_str(), 1);
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    input = in[1];
+    return pid;
+}
+
+int wait_status(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool is_partial(const std::string& name) {
+    return name.starts_with(".") && name.ends_with(".partial");
+}
+
+// Every picture in `dir` is whole; returns the names of the partial files there.
+std::vector<std::string> expect_whole_pictures(const fs::path& dir, const std::string& context) {
+    std::vector<std::string> partial;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (is_partial(name)) {
+            partial.push_back(name);
+        } else {
+            EXPECT_TRUE(name.ends_with(".png")) << context << ": " << name;
+            EXPECT_TRUE(read_png(entry.path().string()).ok)
+                << context << ": " << name << " (" << entry.file_size() << " bytes)";
+        }
+    }
+    return partial;
+}
+
+TEST(Killed, APictureIsWholeOrAbsentAndTheNextRunClearsWhatAKillLeft) {
+    Scratch scratch;
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delay_us(0, 40'000);
+    std::string keys;
+    for (int i = 0; i < 2000; ++i) {
+        keys += "MK";
+    }
+    int runs = 0;
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        for (int i = 0; i < 25; ++i) {
+            const fs::path shots = scratch / ("run" + std::to_string(runs++));
+            int input = -1;
+            const pid_t pid = start_boxmove(shots, input);
+            ASSERT_GT(pid, 0);
+            (void)!write(input, keys.data(), keys.size());
+            const int delay = delay_us(random);
+            std::this_thread::sleep_for(std::chrono::microseconds(delay));
+            kill(pid, signal);
+            wait_status(pid);
+            close(input);
+            if (fs::exists(shots)) {
+                expect_whole_pictures(shots, "seed " + std::to_string(seed) + ", signal " +
+                                                 std::to_string(signal) + " after " +
+                                                 std::to_string(delay) + " us");
+            }
+        }
+    }
+    // A run that ends as it should leaves no partial file, its own or an earlier one's.
+    for (int i = 0; i < runs; ++i) {
+        const fs::path shots = scratch / ("run" + std::to_string(i));
+        const ProcessResult ended = run_program(
+            "boxmove", "MK ", {{"WIREBOX_DISPLAY", "headless"}, {"WIREBOX_SNAPSHOTS", shots}});
+        ASSERT_EQ(ended.status, 0) << ended.err;
+        EXPECT_EQ(expect_whole_pictures(shots, "after a normal end"), std::vector<std::string>{});
+        EXPECT_TRUE(fs::exists(shots / "00000004.png"));
+        EXPECT_FALSE(fs::exists(shots / "00000005.png"));
+    }
+}
+
+// Were 1 and 2 left closed, the snapshot directory and the pictures would take their numbers, and
+// text meant for the user would land in a picture (or, in the window, in the X connection).
+TEST(StandardStreams, ClosedOutputAndErrorAreHeldOpenOnDevNull) {
+    Scratch scratch;
+    const fs::path shots = scratch / "shots";
+    int input = -1;
+    const pid_t pid = start_boxmove(shots, input, {STDOUT_FILENO, STDERR_FILENO});
+    ASSERT_GT(pid, 0);
+    // The first picture is written at initgraph, before the first key wait.
+    for (int i = 0; i < 1000 && !fs::exists(shots / "00000001.png"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const char* fd : {"1", "2"}) {
+        std::error_code error;
+        EXPECT_EQ(fs::read_symlink(fds / fd, error), "/dev/null") << "fd " << fd << ": " << error;
+    }
+    (void)!write(input, "M ", 2);
+    close(input);
+    EXPECT_EQ(wait_status(pid), 0);
+    EXPECT_EQ(expect_whole_pictures(shots, "closed output"), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(shots / "00000003.png"));
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "palette.h"
 #include "support/png_read.h"
@@ -108,8 +110,41 @@ TEST_F(Snapshots, AnEarlierSnapshotIsReplacedButASymlinkIsNeverFollowed) {
     std::ifstream kept(victim);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
     EXPECT_FALSE(fs::exists(dir / "00000003.png"));
-    EXPECT_NE(result.err.find("0002.png exists and is not a regular file"), std::string::npos)
+    EXPECT_NE(result.err.find("\"00000002.png\" exists and is not a regular file"),
+              std::string::npos)
         << result.err;
+}
+
+TEST_F(Snapshots, ADirectoryHoldsOneRunAndOnlyItsOwnFilesAreRemoved) {
+    const fs::path dir = scratch / "shots";
+    ASSERT_EQ(run("MKMK ", dir).status, 0);
+    ASSERT_TRUE(fs::exists(dir / "00000006.png"));
+    std::ofstream(dir / "0007.png") << "from an earlier version";
+    std::ofstream(dir / ".00000003.png.99999.partial") << "left by a killed run";
+    const std::vector<std::string> kept = {"12.png", "notes.txt", "0001.png.bak", ".0001.png"};
+    for (const std::string& name : kept) {
+        std::ofstream(dir / name) << "the user's";
+    }
+    const fs::path victim = scratch / "victim.png";
+    std::ofstream(victim) << "keep me";
+    fs::create_symlink(victim, dir / "00000009.png");
+    fs::create_directory(dir / "00000010.png");
+
+    const auto result = run("M ", dir);
+    ASSERT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = {"00000001.png", "00000002.png", "00000003.png",
+                                         "00000009.png", "00000010.png"};
+    expected.insert(expected.end(), kept.begin(), kept.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    EXPECT_TRUE(fs::is_symlink(dir / "00000009.png"));
+    EXPECT_TRUE(fs::exists(victim));
 }
 
 TEST_F(Snapshots, AnUnusableDirectoryIsToldOnceAndTheProgramGoesOn) {
