@@ -169,15 +169,16 @@ TEST_F(PictureFile, AFullDiskIsNamedAndTheEarlierPictureStaysWhole) {
             }
             Page next = page_;
             pixel(next, 30, 40) = 14;
-            std::string full_why;
-            const bool written = write_png(small_fd, "shown.png", next, PngOptions{}, full_why);
+            std::string new_why, replace_why;
+            write_png(small_fd, "other.png", next, PngOptions{}, new_why);
+            write_png(small_fd, "shown.png", next, PngOptions{}, replace_why);
             const bool whole = test::read_png(small / "shown.png").pixels == page_;
             DIR* list = fdopendir(small_fd);
             int names = 0;
             while (readdir(list) != nullptr) {
                 ++names;
             }
-            text = (written ? "written" : full_why) + "|" + (whole ? "whole" : "broken") + "|" +
+            text = new_why + "|" + replace_why + "|" + (whole ? "whole" : "broken") + "|" +
                    std::to_string(names);
         }
         (void)!write(report[1], text.data(), text.size());
@@ -195,7 +196,9 @@ TEST_F(PictureFile, AFullDiskIsNamedAndTheEarlierPictureStaysWhole) {
         GTEST_SKIP() << "no small filesystem can be mounted here";
     }
     // ".", "..", the earlier picture and the filler: no partial file is left behind.
-    EXPECT_EQ(text, "cannot write \"shown.png\": no space left on the device|whole|4");
+    EXPECT_EQ(text,
+              "cannot write \"other.png\": no space left on the device|"
+              "cannot write \"shown.png\": no space left on the device|whole|4");
 }
 
 }  // namespace
