@@ -127,7 +127,7 @@ TEST_P(Scaling, HeadlessRunSnapshotsEachPicture) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "");
     for (int n = 1; n <= 9; ++n) {
-        const std::string path = dir + "/000" + std::to_string(n) + ".png";
+        const std::string path = dir + "/0000000" + std::to_string(n) + ".png";
         const PngImage image = read_png(path);
         ASSERT_TRUE(image.ok) << path;
         EXPECT_TRUE(same_screen(image.pixels, expected_screen(*GetParam().pictures, n)))

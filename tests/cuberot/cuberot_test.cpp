@@ -270,7 +270,7 @@ TEST(Cuberot, TheProgramRunsHeadlessWithSnapshotsOfEachPicture) {
     ASSERT_EQ(session.waits.size(), codes.size());
     for (size_t i = 0; i < codes.size(); ++i) {
         char name[32];
-        std::snprintf(name, sizeof name, "/%04u.png", static_cast<unsigned>(i + 1));
+        std::snprintf(name, sizeof name, "/%08u.png", static_cast<unsigned>(i + 1));
         const test::PngImage image = test::read_png(dir + name);
         ASSERT_TRUE(image.ok) << name;
         EXPECT_TRUE(image.pixels == session.waits[i].shown) << name;
