@@ -1,0 +1,39 @@
+// A window program started without standard error: what it writes there must not reach the
+// connection to the X server, which would otherwise be the next file opened and take number 2.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/process.h"
+#include "x_desktop.h"
+
+namespace wirebox::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(WindowWithoutStandardError, AMessageGoesNowhereAndTheProgramStillTakesKeys) {
+    if (!XDesktop::xvfb_installed()) {
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    }
+    XDesktop desktop;
+    ASSERT_TRUE(desktop.ok()) << desktop.problem();
+    // A plain file where the snapshot folder should be: the program says so once the window is
+    // open, on the standard error it does not have.
+    const std::string blocked = desktop.dir() + "/blocked";
+    std::ofstream(blocked) << "a file, not a folder";
+    Child boxmove({"/bin/sh", "-c", "exec \"$0\" 2>&-", bin_path("boxmove")},
+                  desktop.env({{"WIREBOX_DISPLAY", "window"},
+                               {"LSAN_OPTIONS", "detect_leaks=0"},
+                               {"WIREBOX_SNAPSHOTS", blocked + "/shots"}}),
+                  desktop.dir(), desktop.dir() + "/stderr.txt");
+    const std::string window = desktop.find_window("boxmove");
+    ASSERT_FALSE(window.empty()) << "no window titled boxmove";
+    ASSERT_TRUE(desktop.type(window, {"Right", "space"}));
+    int status = -1;
+    ASSERT_TRUE(boxmove.wait(20s, status)) << "the program stopped taking keys";
+    EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace wirebox::test
