@@ -28,6 +28,7 @@ std::string save_capture(int dir_fd, const std::string& program, std::time_t now
     localtime_r(&now, &local_time);
     // More pictures than this in one second are a runaway key, not a user.
     constexpr int most_attempts = 1000;
+    const PngOptions options{.four_by_three_aspect = true};
     for (int attempt = 1; attempt <= most_attempts; ++attempt) {
         const std::string name = capture_name(program, local_time, attempt);
         struct stat taken {};
@@ -38,8 +39,7 @@ std::string save_capture(int dir_fd, const std::string& program, std::time_t now
             why = "cannot look for " + quoted_name(name) + ": " + std::strerror(errno);
             return {};
         }
-        switch (
-            write_new_png(dir_fd, name, composed, PngOptions{.four_by_three_aspect = true}, why)) {
+        switch (write_new_png(dir_fd, name, composed, options, why)) {
             case NewPng::written:
                 return name;
             case NewPng::name_taken:
