@@ -8,6 +8,7 @@
 
 #include "display.h"
 #include "raw_keys.h"
+#include "terminal_handover.h"
 
 namespace wirebox {
 namespace {
@@ -22,10 +23,10 @@ class HeadlessDisplay final : public Display {
         if (fcntl(STDIN_FILENO, F_GETFD) < 0 && errno == EBADF) {
             input_closed_ = ::open("/dev/null", O_RDONLY) == STDIN_FILENO;
         }
-        raw_ = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_) == 0;
+        termios saved{};
+        raw_ = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
         if (raw_) {
-            const termios raw = raw_keys(saved_);
-            tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+            take_terminal(saved, raw_keys(saved), {}, -1);
         }
         return true;
     }
@@ -54,13 +55,12 @@ class HeadlessDisplay final : public Display {
     }
     void close() override {
         if (raw_) {
-            tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+            give_back_terminal();
             raw_ = false;
         }
     }
 
   private:
-    termios saved_{};
     bool raw_ = false;
     bool input_closed_ = false;
 };
