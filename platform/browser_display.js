@@ -9,8 +9,9 @@ Module.wireboxScreen = (function () {
   var modifierCtrl = 1;
   var modifierAlt = 2;
   var modifierMeta = 4;
-  // Key presses not yet read; a flood drops keys rather than growing.
-  var queueCapacity = 32;
+  // Key presses not yet read. Not capped, since no key may be lost: key events are only
+  // dispatched while the program is suspended in its key wait, so it holds no more than a user
+  // types during one.
 
   var canvas = null;
   var context = null;
@@ -90,7 +91,7 @@ Module.wireboxScreen = (function () {
       var wake = waiter;
       waiter = null;
       wake(code);
-    } else if (queue.length < queueCapacity) {
+    } else {
       queue.push(code);
     }
   }
