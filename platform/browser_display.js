@@ -9,9 +9,8 @@ Module.wireboxScreen = (function () {
   var modifierCtrl = 1;
   var modifierAlt = 2;
   var modifierMeta = 4;
-  // Key presses not yet read. Not capped, since no key may be lost: key events are only
-  // dispatched while the program is suspended in its key wait, so it holds no more than a user
-  // types during one.
+  // Key presses not yet read: what is typed while the program is busy between two key waits.
+  // Not capped, since no key may be lost.
 
   var canvas = null;
   var context = null;
