@@ -186,7 +186,7 @@ TEST_P(ProgramFlood, EveryArrowAndTheFinalSpaceArrive) {
         type_at_once(program, bytes_of(keys));
     }
     int status = 0;
-    ASSERT_TRUE(program.wait_exit(180s, status)) << "the final space did not end it";
+    ASSERT_TRUE(program.wait_exit(90s, status)) << "the final space did not end it";
     EXPECT_EQ(status, 0) << program.errors();
 
     const Pictures expected = headless_pictures(param.program, keys);

@@ -92,7 +92,10 @@ class EndingSignal : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(EndingSignal, GivesTheTerminalBackThenEndsByIt) {
     const auto [path, signal_number] = GetParam();
-    PtyProgram program("boxmove", options_for(path));
+    PtyOptions options = options_for(path);
+    // The signals are sent, not faults: a sanitizer's own report of them is not what is tested.
+    options.env["ASAN_OPTIONS"] = "handle_segv=0:handle_sigbus=0:handle_sigfpe=0";
+    PtyProgram program("boxmove", options);
     ASSERT_TRUE(waits_for_keys(program, path)) << program.output() << program.errors();
     const size_t shown = program.output().size();
     kill(program.pid(), signal_number);
