@@ -47,7 +47,10 @@ class HeadlessDisplay final : public Display {
             if (got < 0 && errno == EINTR) {
                 continue;
             }
-            if (got < 0) {
+            if (raw_ && (got == 0 || errno == EIO)) {
+                // Raw, a terminal reads nothing only after a hangup; a read it cut short fails.
+                why = "the terminal hung up";
+            } else if (got < 0) {
                 why = std::string("standard input could not be read: ") + std::strerror(errno);
             }
             return WaitResult::input_ended;

@@ -183,8 +183,10 @@ class TerminalDisplay final : public Display {
                     return WaitResult::key;
                 }
                 const ssize_t got = read(STDIN_FILENO, bytes, std::min(sizeof bytes, fit));
-                if (got == 0) {
-                    why = "the terminal hung up";  // raw, a terminal reads nothing only then
+                if (got == 0 || (got < 0 && errno == EIO)) {
+                    // Raw, a terminal reads nothing only after a hangup; a read it cut short
+                    // fails.
+                    why = "the terminal hung up";
                     return WaitResult::input_ended;
                 }
                 if (got < 0 && errno != EINTR && errno != EAGAIN) {

@@ -27,10 +27,10 @@ Handover handover;
 // Every signal whose default action ends the process. The terminal is given back, then the
 // signal is raised again with the action it had before, so that the process ends as it would
 // have (with a core file where that was the action).
-constexpr std::array ending_signals = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,    SIGUSR1,
-    SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ,   SIGVTALRM,
-    SIGPROF, SIGPOLL, SIGPWR,  SIGSYS};
+constexpr std::array ending_signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,
+                                       SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE,
+                                       SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                                       SIGPROF, SIGPOLL, SIGPWR,    SIGSYS};
 constexpr std::array event_signals = {SIGWINCH, SIGTSTP, SIGCONT};
 
 struct Installed {

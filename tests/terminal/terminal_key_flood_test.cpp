@@ -75,13 +75,15 @@ TEST(TerminalKeyFlood, EveryKindOfKeyTypedAtOnceArrivesWholeAndInOrder) {
     const std::vector<TypedKey> kinds = {
         right,
         {"a", {'a'}},
-        {"\xD0\xB6", {0xA6}},       // Cyrillic zhe, code page 866
-        {"\x1b[15~", {0, 0x3F}},    // F5
-        {"\x1b[1;5D", {0, 0x4B}},   // Ctrl+Left, as Left
-        {"\x1b" "d", {0, 0x20}},    // Alt+D
-        {"\x7f", {8}},              // Backspace
+        {"\xD0\xB6", {0xA6}},      // Cyrillic zhe, code page 866
+        {"\x1b[15~", {0, 0x3F}},   // F5
+        {"\x1b[1;5D", {0, 0x4B}},  // Ctrl+Left, as Left
+        {"\x1b"
+         "d",
+         {0, 0x20}},                     // Alt+D
+        {"\x7f", {8}},                   // Backspace
         {std::string(1, '\0'), {0, 3}},  // Ctrl+@
-        {"\x1bOH", {0, 0x47}},          // Home, as the keypad sends it
+        {"\x1bOH", {0, 0x47}},           // Home, as the keypad sends it
     };
     std::vector<TypedKey> keys;
     for (int round = 0; round < 100; ++round) {

@@ -113,8 +113,8 @@ std::vector<SignalCase> every_path_and_ending_signal() {
     std::vector<SignalCase> cases;
     for (const Path path : {Path::terminal_display, Path::headless_display, Path::halt_prompt}) {
         for (const int signal_number :
-             {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ,
-              SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGUSR1,   SIGUSR2, SIGALRM,
+             {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGTRAP,   SIGSYS,   SIGXCPU, SIGXFSZ,
+              SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGUSR1,  SIGUSR2, SIGALRM,
               SIGPIPE, SIGPOLL, SIGPROF, SIGPWR,  SIGSTKFLT, SIGVTALRM}) {
             cases.push_back({path, signal_number});
         }
@@ -243,23 +243,23 @@ TEST_P(Hangup, EndsWithStatusThreeAndSaysTheKeysEnded) {
     ASSERT_TRUE(program.wait_exit(10s, status));
     EXPECT_EQ(status, 3) << program.errors();
     EXPECT_TRUE(within(5s, [&] {
-        return program.errors().find("wirebox: keyboard input ended") != std::string::npos;
+        return program.errors().find("wirebox: keyboard input ended: the terminal hung up") !=
+               std::string::npos;
     })) << program.errors();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryProgram, Hangup,
-    testing::Values(HangupCase{"boxmove", Path::terminal_display, {}},
-                    HangupCase{"cuberot", Path::terminal_display, {}},
-                    HangupCase{"boxgrow", Path::terminal_display, {}},
-                    HangupCase{"boxscale", Path::terminal_display, {}},
-                    HangupCase{"boxfaces", Path::terminal_display, {}},
-                    HangupCase{"boxmove", Path::terminal_display, {SIGHUP}},
-                    HangupCase{"boxmove", Path::headless_display, {}}),
-    [](const testing::TestParamInfo<HangupCase>& info) {
-        return info.param.program + name_of(info.param.path) +
-               (info.param.ignored.empty() ? "" : "WithHangupIgnored");
-    });
+INSTANTIATE_TEST_SUITE_P(EveryProgram, Hangup,
+                         testing::Values(HangupCase{"boxmove", Path::terminal_display, {}},
+                                         HangupCase{"cuberot", Path::terminal_display, {}},
+                                         HangupCase{"boxgrow", Path::terminal_display, {}},
+                                         HangupCase{"boxscale", Path::terminal_display, {}},
+                                         HangupCase{"boxfaces", Path::terminal_display, {}},
+                                         HangupCase{"boxmove", Path::terminal_display, {SIGHUP}},
+                                         HangupCase{"boxmove", Path::headless_display, {}}),
+                         [](const testing::TestParamInfo<HangupCase>& info) {
+                             return info.param.program + name_of(info.param.path) +
+                                    (info.param.ignored.empty() ? "" : "WithHangupIgnored");
+                         });
 
 }  // namespace
 }  // namespace wirebox::test
