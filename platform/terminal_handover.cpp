@@ -199,15 +199,16 @@ void take_terminal(const termios& saved, const termios& raw, TerminalScreen scre
 }
 
 void give_back_terminal() {
+    // Given back before the handlers go, so that no signal in between finds it still raw.
+    if (handover.active) {
+        handover.active = 0;
+        leave();
+    }
     for (size_t i = 0; i < ending_signals.size(); ++i) {
         uninstall(ending_signals[i], ending_installed[i]);
     }
     for (size_t i = 0; i < event_signals.size(); ++i) {
         uninstall(event_signals[i], event_installed[i]);
-    }
-    if (handover.active) {
-        handover.active = 0;
-        leave();
     }
     handover.wake_fd = -1;
 }
