@@ -186,6 +186,7 @@ TEST_P(Stop, UnderJobControlGivesTheTerminalBackUntilContinued) {
         << "raw again once continued";
     if (path == Path::terminal_display) {
         EXPECT_TRUE(program.wait_for_output(enter_screen, before_continue));
+        EXPECT_TRUE(program.wait_for_output("\x1b[2J", before_continue)) << "drawn again whole";
     }
     program.type(end_key);
     int status = 0;
@@ -202,10 +203,14 @@ TEST_P(Stop, WithoutJobControlKeepsTheTerminal) {
     PtyProgram program("boxmove", options_for(path));
     ASSERT_TRUE(waits_for_keys(program, path)) << program.output() << program.errors();
     const termios raw = program.settings();
+    const size_t before_stop = program.output().size();
     kill(program.pid(), SIGTSTP);
     std::this_thread::sleep_for(200ms);
     EXPECT_NE(program.state(), 'T');
     EXPECT_TRUE(same_settings(program.settings(), raw)) << "not left cooked and echoing";
+    if (path == Path::terminal_display) {
+        EXPECT_TRUE(program.wait_for_output("\x1b[2J", before_stop)) << "the picture is back";
+    }
     program.type(end_key);
     int status = 0;
     ASSERT_TRUE(program.wait_exit(10s, status));
