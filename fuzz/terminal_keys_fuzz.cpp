@@ -1,5 +1,6 @@
 // Any bytes, in any split across reads and with the Esc wait running out anywhere: the decoder
-// neither crashes nor hangs, and the queue stays bounded with whole extended keys.
+// neither crashes nor hangs, no byte or timeout gives more codes than the bound its reader counts
+// on (so that a reader that leaves room for them loses none), and extended keys stay whole.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     wirebox::TerminalKeyDecoder decoder;
     wirebox::KeyQueue keys;
     bool expect_scan = false;
+    constexpr size_t most = wirebox::TerminalKeyDecoder::most_codes_per_byte;
     const auto drain = [&] {
         if (keys.size() > wirebox::KeyQueue::capacity) {
             std::abort();
@@ -26,10 +28,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (at < size) {
         const uint8_t control = data[at++];
         const size_t length = std::min<size_t>(control & 0x3F, size - at);
-        decoder.feed({data + at, length}, keys);
+        const auto within_bound = [&](auto&& step) {
+            if (keys.room() < most) {
+                drain();
+            }
+            const size_t before = keys.size();
+            step();
+            if (keys.size() - before > most) {
+                std::abort();
+            }
+        };
+        for (size_t i = 0; i < length; ++i) {
+            within_bound([&] { decoder.feed({data + at + i, 1}, keys); });
+        }
         at += length;
         if (control & 0x40) {
-            decoder.timeout(keys);
+            within_bound([&] { decoder.timeout(keys); });
             if (decoder.pending()) {
                 std::abort();
             }

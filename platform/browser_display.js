@@ -9,8 +9,8 @@ Module.wireboxScreen = (function () {
   var modifierCtrl = 1;
   var modifierAlt = 2;
   var modifierMeta = 4;
-  // Key presses not yet read; a flood drops keys rather than growing.
-  var queueCapacity = 32;
+  // Key presses not yet read: what is typed while the program is busy between two key waits.
+  // Not capped, since no key may be lost.
 
   var canvas = null;
   var context = null;
@@ -90,7 +90,7 @@ Module.wireboxScreen = (function () {
       var wake = waiter;
       waiter = null;
       wake(code);
-    } else if (queue.length < queueCapacity) {
+    } else {
       queue.push(code);
     }
   }

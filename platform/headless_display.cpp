@@ -9,6 +9,7 @@
 #include "display.h"
 #include "raw_keys.h"
 #include "standard_fds.h"
+#include "terminal_handover.h"
 
 namespace wirebox {
 namespace {
@@ -20,10 +21,10 @@ class HeadlessDisplay final : public Display {
     bool open(const std::string&, std::string&) override {
         // /dev/null holds the place of a closed standard input; the first key wait says why.
         input_closed_ = standard_fd_was_closed(STDIN_FILENO);
-        raw_ = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_) == 0;
+        termios saved{};
+        raw_ = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
         if (raw_) {
-            const termios raw = raw_keys(saved_);
-            tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+            take_terminal(saved, raw_keys(saved), {}, -1);
         }
         return true;
     }
@@ -44,7 +45,10 @@ class HeadlessDisplay final : public Display {
             if (got < 0 && errno == EINTR) {
                 continue;
             }
-            if (got < 0) {
+            if (raw_ && (got == 0 || errno == EIO)) {
+                // Raw, a terminal reads nothing only after a hangup; a read it cut short fails.
+                why = "the terminal hung up";
+            } else if (got < 0) {
                 why = std::string("standard input could not be read: ") + std::strerror(errno);
             }
             return WaitResult::input_ended;
@@ -52,13 +56,12 @@ class HeadlessDisplay final : public Display {
     }
     void close() override {
         if (raw_) {
-            tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+            give_back_terminal();
             raw_ = false;
         }
     }
 
   private:
-    termios saved_{};
     bool raw_ = false;
     bool input_closed_ = false;
 };

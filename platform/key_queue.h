@@ -1,4 +1,6 @@
-// Key codes waiting for getch. Bounded: a flood of input drops keys, never grows memory.
+// Key codes waiting for getch. Bounded, so that a flood of input never grows memory: a back end
+// takes no more input than room() allows and leaves the rest where it waits (the kernel's
+// buffer, the window system's queue). A code pushed beyond that is dropped.
 #pragma once
 
 #include <array>
@@ -26,6 +28,7 @@ class KeyQueue {
     }
     bool empty() const { return size_ == 0; }
     size_t size() const { return size_; }
+    size_t room() const { return capacity - size_; }
     uint8_t pop() {
         const uint8_t code = codes_[head_];
         head_ = (head_ + 1) % capacity;

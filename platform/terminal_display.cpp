@@ -4,7 +4,6 @@
 #include <chafa.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include "display.h"
 #include "palette.h"
 #include "raw_keys.h"
+#include "terminal_handover.h"
 #include "terminal_keys.h"
 
 extern char** environ;
@@ -34,25 +34,6 @@ namespace {
 constexpr std::string_view enter_sequence = "\x1b[?1049h\x1b[?25l";
 constexpr std::string_view leave_sequence = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
 
-// What the signal handlers touch: plain data, set before they are installed.
-struct TerminalState {
-    termios saved{};
-    termios raw{};
-    int wake_fd = -1;  // write end of the pipe that wakes the key wait
-    volatile sig_atomic_t active = 0;
-    volatile sig_atomic_t resized = 0;
-    volatile sig_atomic_t continued = 0;
-};
-TerminalState terminal;
-
-// Signals that end the process: the terminal is given back, then the signal is raised again
-// with the action it had before, so that the process ends as it would have.
-constexpr std::array fatal_signals = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV,
-                                      SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
-std::array<struct sigaction, fatal_signals.size()> previous_fatal{};
-struct sigaction previous_winch {
-}, previous_tstp{}, previous_cont{};
-
 void write_raw(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t put = write(STDOUT_FILENO, bytes.data(), bytes.size());
@@ -63,108 +44,6 @@ void write_raw(std::string_view bytes) {
             return;  // the terminal is gone: nothing more can be shown
         }
         bytes.remove_prefix(static_cast<size_t>(put));
-    }
-}
-
-// Async-signal-safe: only write and tcsetattr.
-void leave_terminal() {
-    write_raw(leave_sequence);
-    tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved);
-}
-void enter_terminal() {
-    tcsetattr(STDIN_FILENO, TCSANOW, &terminal.raw);
-    write_raw(enter_sequence);
-}
-
-void wake() {
-    if (terminal.wake_fd >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t put = write(terminal.wake_fd, &byte, 1);
-    }
-}
-
-void on_fatal_signal(int signal_number) {
-    const int saved_errno = errno;
-    if (terminal.active) {
-        terminal.active = 0;
-        leave_terminal();
-    }
-    for (size_t i = 0; i < fatal_signals.size(); ++i) {
-        if (fatal_signals[i] == signal_number) {
-            sigaction(signal_number, &previous_fatal[i], nullptr);
-        }
-    }
-    errno = saved_errno;
-    raise(signal_number);  // delivered with the previous action once this handler returns
-}
-
-void on_resize(int) {
-    const int saved_errno = errno;
-    terminal.resized = 1;
-    wake();
-    errno = saved_errno;
-}
-
-void on_stop(int signal_number) {
-    const int saved_errno = errno;
-    if (terminal.active) {
-        leave_terminal();
-    }
-    struct sigaction ours {};
-    struct sigaction stop {};
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
-    sigaction(signal_number, &stop, &ours);
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, signal_number);
-    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    raise(signal_number);  // stops here until SIGCONT
-    sigaction(signal_number, &ours, nullptr);
-    errno = saved_errno;
-}
-
-void on_continue(int) {
-    const int saved_errno = errno;
-    if (terminal.active) {
-        enter_terminal();
-        terminal.continued = 1;
-        wake();
-    }
-    errno = saved_errno;
-}
-
-void install(int signal_number, void (*handler)(int), struct sigaction* previous) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(signal_number, &action, previous);
-}
-
-void install_handlers() {
-    for (size_t i = 0; i < fatal_signals.size(); ++i) {
-        install(fatal_signals[i], on_fatal_signal, &previous_fatal[i]);
-    }
-    install(SIGWINCH, on_resize, &previous_winch);
-    install(SIGTSTP, on_stop, &previous_tstp);
-    install(SIGCONT, on_continue, &previous_cont);
-}
-
-void restore_handlers() {
-    for (size_t i = 0; i < fatal_signals.size(); ++i) {
-        sigaction(fatal_signals[i], &previous_fatal[i], nullptr);
-    }
-    sigaction(SIGWINCH, &previous_winch, nullptr);
-    sigaction(SIGTSTP, &previous_tstp, nullptr);
-    sigaction(SIGCONT, &previous_cont, nullptr);
-}
-
-// A program that ends without closegraph still leaves a usable terminal.
-void restore_at_exit() {
-    if (terminal.active) {
-        terminal.active = 0;
-        leave_terminal();
     }
 }
 
@@ -233,7 +112,8 @@ class TerminalDisplay final : public Display {
             why = "standard input and output are not both a terminal";
             return false;
         }
-        if (tcgetattr(STDIN_FILENO, &terminal.saved) != 0) {
+        termios saved{};
+        if (tcgetattr(STDIN_FILENO, &saved) != 0) {
             why = std::string("the terminal's settings could not be read: ") + std::strerror(errno);
             return false;
         }
@@ -243,17 +123,9 @@ class TerminalDisplay final : public Display {
             return false;
         }
         wake_read_ = wake_pipe[0];
-        terminal.wake_fd = wake_pipe[1];
+        wake_write_ = wake_pipe[1];
         choose_output();
-
-        terminal.raw = raw_keys(terminal.saved);
-        terminal.resized = 0;
-        terminal.continued = 0;
-        install_handlers();
-        terminal.active = 1;
-        enter_terminal();
-        static const bool registered = std::atexit(restore_at_exit) == 0;
-        (void)registered;
+        take_terminal(saved, raw_keys(saved), {enter_sequence, leave_sequence}, wake_write_);
         open_ = true;
         return true;
     }
@@ -276,9 +148,12 @@ class TerminalDisplay final : public Display {
 
     WaitResult wait_for_key(KeyQueue& keys, std::string& why) override {
         for (;;) {
-            if (terminal.resized || terminal.continued) {
-                terminal.resized = 0;
-                terminal.continued = 0;
+            const TerminalEvents events = take_terminal_events();
+            if (events.hung_up) {
+                why = "the terminal hung up";
+                return WaitResult::input_ended;
+            }
+            if (events.resized || events.continued) {
                 draw(true);
             }
             pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_read_, POLLIN, 0}};
@@ -300,9 +175,18 @@ class TerminalDisplay final : public Display {
                 }
             }
             if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-                uint8_t bytes[256];
-                const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
-                if (got == 0) {
+                // No more bytes than the queue can take whatever they decode to: the rest waits
+                // in the kernel, and no key is lost however fast they come.
+                uint8_t bytes[KeyQueue::capacity / TerminalKeyDecoder::most_codes_per_byte];
+                const size_t fit = keys.room() / TerminalKeyDecoder::most_codes_per_byte;
+                if (fit == 0) {
+                    return WaitResult::key;
+                }
+                const ssize_t got = read(STDIN_FILENO, bytes, std::min(sizeof bytes, fit));
+                if (got == 0 || (got < 0 && errno == EIO)) {
+                    // Raw, a terminal reads nothing only after a hangup; a read it cut short
+                    // fails.
+                    why = "the terminal hung up";
                     return WaitResult::input_ended;
                 }
                 if (got < 0 && errno != EINTR && errno != EAGAIN) {
@@ -324,14 +208,9 @@ class TerminalDisplay final : public Display {
             return;
         }
         open_ = false;
-        restore_handlers();
-        if (terminal.active) {
-            terminal.active = 0;
-            leave_terminal();
-        }
+        give_back_terminal();
         ::close(wake_read_);
-        ::close(terminal.wake_fd);
-        terminal.wake_fd = -1;
+        ::close(wake_write_);
         if (canvas_ != nullptr) {
             chafa_canvas_unref(canvas_);
             canvas_ = nullptr;
@@ -404,7 +283,7 @@ class TerminalDisplay final : public Display {
     // Draws what changed since the last time; `full` after a resize or a return from the
     // background, when the terminal's content is not ours to trust.
     void draw(bool full) {
-        if (!have_picture_ || !terminal.active) {
+        if (!have_picture_ || !terminal_taken()) {
             return;
         }
         winsize size{};
@@ -564,6 +443,7 @@ class TerminalDisplay final : public Display {
 
     bool open_ = false;
     int wake_read_ = -1;
+    int wake_write_ = -1;  // written by the signal handlers to end the key wait
     TerminalKeyDecoder decoder_{};
     ChafaTermInfo* term_info_ = nullptr;
     ChafaPixelMode pixel_mode_ = CHAFA_PIXEL_MODE_SYMBOLS;

@@ -15,6 +15,8 @@ class TerminalKeyDecoder {
   public:
     // How long the bytes of one key press may lie apart before a pending Esc counts as a key.
     static constexpr int sequence_wait_ms = 50;
+    // The most codes one byte fed, or one timeout, can push: Esc then Ctrl+@ gives 27, 0, 3.
+    static constexpr size_t most_codes_per_byte = 3;
 
     void feed(std::span<const uint8_t> bytes, KeyQueue& keys);
     // True while bytes are held that may still become one key with the bytes to come.

@@ -10,6 +10,9 @@
 #include "cp866.h"
 #include "graphics_session.h"
 #include "raw_keys.h"
+#ifndef __EMSCRIPTEN__
+#include "terminal_handover.h"
+#endif
 
 namespace wirebox {
 namespace {
@@ -75,10 +78,16 @@ int text_mode_getch() {
         unsigned char byte = 0;
         return read_byte(byte, -1) ? byte : 0;
     }
+#ifdef __EMSCRIPTEN__
     const termios raw = raw_keys(saved);
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     const int code = read_terminal_key();
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+#else
+    take_terminal(saved, raw_keys(saved), {}, -1);
+    const int code = read_terminal_key();
+    give_back_terminal();
+#endif
     return code;
 }
 

@@ -224,20 +224,26 @@ TEST(TerminalDisplay, TerminationSignalGivesTheTerminalBack) {
     EXPECT_EQ(tmux.tmux("display -p -t test '#{cursor_flag}'"), "1\n") << "the cursor is shown";
 }
 
-TEST(TerminalDisplay, StopAndContinueLeaveAndReenter) {
+// The pane's shell has no job control, so nothing could continue a stopped program: the kernel
+// discards the stop and the program must keep its picture and raw keys. (A real stop and `fg`
+// under job control: terminal_signals_test.)
+TEST(TerminalDisplay, StopWithNoJobControlKeepsThePictureAndTheKeys) {
     Tmux tmux("boxmove", 90, 28);
     ASSERT_TRUE(tmux.wait_for([](const auto& s) { return contains(s, boxmove_message); }));
+    const auto first = tmux.screen();
     const pid_t pid = tmux.program_pid();
     ASSERT_GT(pid, 0);
     kill(pid, SIGTSTP);
-    ASSERT_TRUE(tmux.wait_for([](const auto& s) { return s[0] == "earlier-content"; }))
-        << "stopped, the program gives the screen back";
-    kill(pid, SIGCONT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_TRUE(tmux.wait_for([](const auto& s) { return contains(s, boxmove_message); }))
-        << "continued, it shows its picture again";
+        << "the picture is shown again at once";
+    tmux.keys("Right");
+    ASSERT_TRUE(tmux.wait_for([&](const auto& s) { return picture_of(s) != picture_of(first); }))
+        << "the keys are still read raw and answered";
     tmux.keys("Space");
     ASSERT_TRUE(tmux.wait_for([](const auto& s) { return contains(s, "program-ended"); }));
     EXPECT_EQ(tmux.status(), "0");
+    EXPECT_TRUE(tmux.settings_restored());
 }
 
 TEST(TerminalDisplay, RefusesWhenNotATerminal) {

@@ -1,0 +1,59 @@
+// Keys typed into the window faster than the program takes them wait in the window system's
+// queue, and every one arrives.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/process.h"
+#include "x_desktop.h"
+
+namespace wirebox::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string read_file(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(WindowKeyFlood, KeysTypedWhileTheProgramIsBusyAllArriveInOrder) {
+    if (!XDesktop::xvfb_installed()) {
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    }
+    XDesktop desktop;
+    ASSERT_TRUE(desktop.ok()) << desktop.problem();
+    const std::string codes_file = desktop.dir() + "/codes.txt";
+    const std::string errors = desktop.dir() + "/stderr.txt";
+    Child echo({bin_path("key_echo"), codes_file},
+               desktop.env({{"WIREBOX_DISPLAY", "window"}, {"LSAN_OPTIONS", "detect_leaks=0"}}),
+               desktop.dir(), errors);
+    const std::string window = desktop.find_window("key_echo");
+    ASSERT_FALSE(window.empty()) << read_file(errors);
+    ASSERT_EQ(desktop.run({"xdotool", "windowfocus", "--sync", window}), 0);
+
+    // Typed while the program is stopped, so that all of them wait at once.
+    std::vector<std::string> argv = {"xdotool", "key", "--delay", "0"};
+    std::string expected;
+    for (int i = 0; i < 300; ++i) {
+        argv.insert(argv.end(), {"Right", "a", "F5"});
+        expected += "0\n77\n97\n0\n63\n";
+    }
+    argv.push_back("Escape");
+    expected += "27\n";
+    kill(echo.pid(), SIGSTOP);
+    const int typed = desktop.run(argv);
+    kill(echo.pid(), SIGCONT);
+    ASSERT_EQ(typed, 0);
+    int status = -1;
+    ASSERT_TRUE(echo.wait(60s, status)) << "the final Esc did not end it: " << read_file(errors);
+    EXPECT_EQ(status, 0) << read_file(errors);
+    EXPECT_EQ(read_file(codes_file), expected);
+}
+
+}  // namespace
+}  // namespace wirebox::test
