@@ -24,7 +24,7 @@ struct Layout {
 inline constexpr int max_image_width_px = 4 * 640;
 inline constexpr int max_image_height_px = 4 * 480;
 inline constexpr int max_symbol_columns = 640 / 2;
-inline constexpr int max_symbol_rows = (350 + 3) / 4;
+inline constexpr int max_symbol_rows = 350 / 4;
 
 // The picture keeps the 4:3 shape of the original display, as large as fits below the text row
 // within the limits above, centred. Terminals that do not report their pixel size get the usual

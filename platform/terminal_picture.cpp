@@ -27,11 +27,17 @@ uint8_t brighter(uint8_t a, uint8_t b) {
     return brightness_of[a] >= brightness_of[b] ? a : b;
 }
 
-// Pixel bounds [first, last) of dot `index` of `count` across `size` pixels; never empty, so a
-// grid finer than the picture repeats pixels rather than leaving dots dark.
+// Pixel bounds [first, last) of dot `index` of `count` across `size` pixels: the pixels whose
+// place, scaled to the grid, falls in the dot. A grid finer than the picture has dots that no
+// pixel falls in; they show the pixel under them rather than stay dark.
 void share(int index, int count, int size, int& first, int& last) {
-    first = static_cast<int>(static_cast<long>(index) * size / count);
-    last = std::max(first + 1, static_cast<int>(static_cast<long>(index + 1) * size / count));
+    const long scaled = static_cast<long>(index) * size;
+    first = static_cast<int>((scaled + count - 1) / count);
+    last = static_cast<int>((scaled + size + count - 1) / count);
+    if (first >= last) {
+        first = static_cast<int>(scaled / count);
+        last = first + 1;
+    }
 }
 
 }  // namespace
