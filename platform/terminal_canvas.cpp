@@ -56,6 +56,24 @@ TerminalCanvas::~TerminalCanvas() {
     chafa_term_info_unref(term_info_);
 }
 
+void TerminalCanvas::use_sixel() {
+    // The sixel sequences are the same in every terminal: they are borrowed from one that libchafa
+    // knows to speak it.
+    char name[] = "TERM=mlterm";
+    char* speaker_environment[] = {name, nullptr};
+    ChafaTermInfo* speaker = chafa_term_db_detect(chafa_term_db_get_default(), speaker_environment);
+    chafa_term_info_supplement(term_info_, speaker);
+    chafa_term_info_unref(speaker);
+    if (chafa_term_info_have_seq(term_info_, CHAFA_TERM_SEQ_BEGIN_SIXELS) == FALSE) {
+        return;
+    }
+    pixel_mode_ = CHAFA_PIXEL_MODE_SIXELS;
+    if (canvas_ != nullptr) {
+        chafa_canvas_unref(canvas_);
+        canvas_ = nullptr;
+    }
+}
+
 ChafaCanvas* TerminalCanvas::canvas_for(const Layout& layout) {
     if (canvas_ != nullptr && layout == canvas_layout_) {
         return canvas_;

@@ -25,6 +25,9 @@ class TerminalCanvas {
     TerminalCanvas(const TerminalCanvas&) = delete;
     TerminalCanvas& operator=(const TerminalCanvas&) = delete;
 
+    // The terminal said it speaks sixel, though its name does not tell.
+    void use_sixel();
+
     bool pixel_protocol() const { return pixel_mode_ != CHAFA_PIXEL_MODE_SYMBOLS; }
     ChafaPixelMode pixel_mode() const { return pixel_mode_; }
     ChafaCanvasMode canvas_mode() const { return canvas_mode_; }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cp866.h"
@@ -25,6 +26,7 @@
 #include "terminal_canvas.h"
 #include "terminal_keys.h"
 #include "terminal_layout.h"
+#include "terminal_probe.h"
 
 extern char** environ;
 
@@ -176,6 +178,9 @@ void append_cursor_to(std::string& out, int row, int column) {
 
 using TextRow = std::array<ConsoleCell, console_columns>;
 
+// Only a terminal that answers neither question makes the start wait this long.
+constexpr int probe_wait_ms = 300;
+
 bool same_row(const TextRow& a, const TextRow& b) {
     return std::equal(a.begin(), a.end(), b.begin(),
                       [](const ConsoleCell& x, const ConsoleCell& y) {
@@ -213,6 +218,10 @@ class TerminalDisplay final : public Display {
         enter_terminal();
         static const bool registered = std::atexit(restore_at_exit) == 0;
         (void)registered;
+        if (!canvas_->pixel_protocol() &&
+            terminal_reports_sixel(STDIN_FILENO, STDOUT_FILENO, probe_wait_ms, early_input_)) {
+            canvas_->use_sixel();
+        }
         open_ = true;
         return true;
     }
@@ -239,6 +248,14 @@ class TerminalDisplay final : public Display {
 
     WaitResult wait_for_key(KeyQueue& keys, std::string& why) override {
         keys_ = &keys;
+        if (!early_input_.empty()) {
+            const std::string bytes = std::exchange(early_input_, {});
+            decoder_.feed(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                          keys);
+            if (!keys.empty()) {
+                return WaitResult::key;
+            }
+        }
         for (;;) {
             if (terminal.resized || terminal.continued) {
                 terminal.resized = 0;
@@ -455,6 +472,7 @@ class TerminalDisplay final : public Display {
     int wake_read_ = -1;
     TerminalKeyDecoder decoder_{};
     const KeyQueue* keys_ = nullptr;
+    std::string early_input_;  // typed while the terminal was asked what it can show
     std::unique_ptr<TerminalCanvas> canvas_;
 
     Page shown_{};
