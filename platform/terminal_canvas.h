@@ -27,6 +27,9 @@ class TerminalCanvas {
 
     // The terminal said it speaks sixel, though its name does not tell.
     void use_sixel();
+    // The largest image the terminal said it takes.
+    void limit_images(const ImageLimit& limit) { image_limit_ = limit; }
+    const ImageLimit& image_limit() const { return image_limit_; }
 
     bool pixel_protocol() const { return pixel_mode_ != CHAFA_PIXEL_MODE_SYMBOLS; }
     ChafaPixelMode pixel_mode() const { return pixel_mode_; }
@@ -48,6 +51,7 @@ class TerminalCanvas {
     ChafaCanvasMode canvas_mode_ = CHAFA_CANVAS_MODE_TRUECOLOR;
     ChafaCanvas* canvas_ = nullptr;
     Layout canvas_layout_{};
+    ImageLimit image_limit_{};
 
     Page without_text_{};
     std::vector<uint8_t> fill_;

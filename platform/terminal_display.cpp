@@ -218,9 +218,15 @@ class TerminalDisplay final : public Display {
         enter_terminal();
         static const bool registered = std::atexit(restore_at_exit) == 0;
         (void)registered;
-        if (!canvas_->pixel_protocol() &&
-            terminal_reports_sixel(STDIN_FILENO, STDOUT_FILENO, probe_wait_ms, early_input_)) {
-            canvas_->use_sixel();
+        if (!canvas_->pixel_protocol()) {
+            const SixelSupport sixel =
+                terminal_sixel_support(STDIN_FILENO, STDOUT_FILENO, probe_wait_ms, early_input_);
+            if (sixel.sixel) {
+                canvas_->use_sixel();
+            }
+            if (sixel.max_width_px > 0) {
+                canvas_->limit_images({sixel.max_width_px, sixel.max_height_px});
+            }
         }
         open_ = true;
         return true;
@@ -363,7 +369,7 @@ class TerminalDisplay final : public Display {
         if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
             size = winsize{};
         }
-        const Layout layout = fit_picture(size, canvas_->pixel_protocol());
+        const Layout layout = fit_picture(size, canvas_->pixel_protocol(), canvas_->image_limit());
         full = full || !drawn_ || layout != drawn_layout_;
         const bool picture_changed =
             full || shown_ != drawn_shown_ || text_runs_ != drawn_text_runs_;

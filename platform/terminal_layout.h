@@ -26,9 +26,15 @@ inline constexpr int max_image_height_px = 4 * 480;
 inline constexpr int max_symbol_columns = 640 / 2;
 inline constexpr int max_symbol_rows = 350 / 4;
 
+// The largest image a terminal takes, in pixels.
+struct ImageLimit {
+    int width_px = max_image_width_px;
+    int height_px = max_image_height_px;
+};
+
 // The picture keeps the 4:3 shape of the original display, as large as fits below the text row
-// within the limits above, centred. Terminals that do not report their pixel size get the usual
-// cell of 1:2.
-Layout fit_picture(const winsize& size, bool pixel_protocol);
+// within the limits above (and `limit` for an image), centred. Terminals that do not report their
+// pixel size get the usual cell of 1:2.
+Layout fit_picture(const winsize& size, bool pixel_protocol, ImageLimit limit = {});
 
 }  // namespace wirebox

@@ -4,15 +4,33 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
+#include <vector>
 
 namespace wirebox {
 namespace {
 
-// Primary device attributes, then a status report: every terminal of the VT100 line answers the
-// second, so its answer ends the wait even where the first goes unanswered.
-constexpr std::string_view requests = "\x1b[c\x1b[5n";
+// Primary device attributes, the largest sixel image, then a status report: every terminal of the
+// VT100 line answers the last, so its answer ends the wait even where the others go unanswered.
+constexpr std::string_view requests = "\x1b[c\x1b[?2;1;0S\x1b[5n";
+
+// The numbers of a CSI answer after its "\x1b[?", up to its final byte.
+std::vector<unsigned> parameters(const std::string& answer) {
+    std::vector<unsigned> out;
+    unsigned value = 0;
+    for (size_t i = 3; i + 1 < answer.size(); ++i) {
+        if (answer[i] >= '0' && answer[i] <= '9') {
+            value = value * 10 + static_cast<unsigned>(answer[i] - '0');
+        } else {
+            out.push_back(value);
+            value = 0;
+        }
+    }
+    out.push_back(value);
+    return out;
+}
 
 long now_ms() {
     timespec ts{};
@@ -44,7 +62,9 @@ bool attributes_name_sixel(const std::string& answer) {
     return false;
 }
 
-bool terminal_reports_sixel(int in_fd, int out_fd, int timeout_ms, std::string& other_input) {
+SixelSupport terminal_sixel_support(int in_fd, int out_fd, int timeout_ms,
+                                    std::string& other_input) {
+    SixelSupport support;
     std::string_view out = requests;
     while (!out.empty()) {
         const ssize_t put = write(out_fd, out.data(), out.size());
@@ -52,13 +72,12 @@ bool terminal_reports_sixel(int in_fd, int out_fd, int timeout_ms, std::string& 
             continue;
         }
         if (put <= 0) {
-            return false;
+            return support;
         }
         out.remove_prefix(static_cast<size_t>(put));
     }
     const long deadline = now_ms() + timeout_ms;
     std::string got;
-    bool sixel = false;
     for (;;) {
         // Answers are whole CSI sequences; anything else read on the way is someone's key.
         const size_t start = got.find("\x1b[");
@@ -71,13 +90,23 @@ bool terminal_reports_sixel(int in_fd, int out_fd, int timeout_ms, std::string& 
                 const std::string sequence = got.substr(start, end + 1 - start);
                 other_input += got.substr(0, start);
                 got.erase(0, end + 1);
-                if (sequence.size() > 2 && sequence[2] == '?' && sequence.back() == 'c') {
-                    sixel = attributes_name_sixel(sequence);
+                const bool answer = sequence.size() > 3 && sequence[2] == '?';
+                if (answer && sequence.back() == 'c') {
+                    support.sixel = attributes_name_sixel(sequence);
+                    continue;
+                }
+                if (answer && sequence.back() == 'S') {
+                    // "\x1b[?2;0;W;HS": item 2 (sixel geometry), status 0 (success).
+                    const std::vector<unsigned> p = parameters(sequence);
+                    if (p.size() == 4 && p[0] == 2 && p[1] == 0 && p[2] > 0 && p[3] > 0) {
+                        support.max_width_px = static_cast<int>(std::min(p[2], 65535u));
+                        support.max_height_px = static_cast<int>(std::min(p[3], 65535u));
+                    }
                     continue;
                 }
                 if (sequence.back() == 'n') {
                     other_input += got;
-                    return sixel;
+                    return support;
                 }
                 other_input += sequence;  // a key's own sequence
                 continue;
@@ -103,7 +132,7 @@ bool terminal_reports_sixel(int in_fd, int out_fd, int timeout_ms, std::string& 
         got.append(bytes, static_cast<size_t>(n));
     }
     other_input += got;
-    return sixel;
+    return support;
 }
 
 }  // namespace wirebox
