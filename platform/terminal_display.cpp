@@ -1,6 +1,7 @@
 // Shows the screen in the text terminal the program was started from: the console's first row as
 // real text, the visual page below it through libchafa (pixel protocols where the terminal has
-// them, else Unicode symbols), and key presses decoded from the bytes the terminal sends.
+// them, else Braille dots with the page's text as characters), and key presses decoded from the
+// bytes the terminal sends. A picture that keys already waiting would make stale is not drawn.
 #include <chafa.h>
 #include <fcntl.h>
 #include <poll.h>
