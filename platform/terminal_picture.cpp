@@ -49,6 +49,7 @@ int brightness(uint8_t color) {
 void mark_fills(const Page& shown, std::vector<uint8_t>& fill) {
     fill.assign(shown.size(), 0);
     const auto at = [&](int x, int y) { return pixel(shown, x, y); };
+    bool any = false;
     for (int y = 0; y < screen_height_px; ++y) {
         const int up = y - tile >= 0 ? y - tile : -1;
         const int down = y + tile < screen_height_px ? y + tile : -1;
@@ -70,8 +71,12 @@ void mark_fills(const Page& shown, std::vector<uint8_t>& fill) {
             }
             if (square) {
                 fill[static_cast<size_t>(y) * screen_width_px + x] = c;
+                any = true;
             }
         }
+    }
+    if (!any) {
+        return;  // the usual picture: lines only
     }
     // A pattern leaves gaps of background between its strokes: they are part of the fill where
     // strokes of one colour lie close on both sides, across or down.
