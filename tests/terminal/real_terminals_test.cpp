@@ -308,6 +308,21 @@ TEST(RealTerminals, BoxfacesLabelsAreLettersAtTheirCorners) {
     EXPECT_EQ(letters, 8) << "each label once, as a letter, and nowhere a blob of dots for it";
 }
 
+TEST(RealTerminals, AHugeTerminalGetsThePictureAtTheLargestUsefulSize) {
+    Pane pane("boxmove", 2000, 1000);
+    ASSERT_TRUE(pane.wait_for([](const auto& s) { return find_picture(characters(s)).width > 0; }));
+    const auto first = characters(pane.screen());
+    const Picture picture = find_picture(first);
+    EXPECT_EQ(picture.height, 87) << "a dot for every pixel row, and no more";
+    EXPECT_LE(picture.width, 320);
+    const Dots before = decode(first, picture);
+    pane.keys("Right");
+    EXPECT_TRUE(pane.wait_for([&](const auto& s) {
+        const auto screen = characters(s);
+        return decode(screen, find_picture(screen)) != before;
+    })) << "still answering the keys";
+}
+
 bool installed(const std::string& tool) {
     return output_of("command -v " + tool + " 2>/dev/null").size() > 0;
 }
