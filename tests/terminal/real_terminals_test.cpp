@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "cp866.h"
@@ -85,6 +86,19 @@ class Pane {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
         return false;
+    }
+    // The screen once two looks 50 ms apart agree: a large picture takes a while to arrive.
+    std::vector<std::string> settled() const {
+        std::vector<std::string> previous = screen();
+        for (int i = 0; i < 200; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::vector<std::string> now = screen();
+            if (now == previous) {
+                return now;
+            }
+            previous = std::move(now);
+        }
+        return previous;
     }
     // Everything the program has written to the terminal so far.
     std::string written() const {
@@ -227,8 +241,8 @@ TEST(RealTerminals, BrailleIsThePictureReducedToDots) {
                    decode(screen, picture) ==
                        reduce(pictures.front(), picture.width * 2, picture.height * 4);
         };
-        pane.wait_for(whole);  // a large picture may be caught half drawn
-        const auto screen = characters(pane.screen());
+        pane.wait_for(whole);
+        const auto screen = characters(pane.settled());
         const Picture picture = find_picture(screen);
         int missing = 0, stray = 0;
         const std::string where = differences(
@@ -284,7 +298,7 @@ TEST(RealTerminals, BoxfacesLabelsAreLettersAtTheirCorners) {
         }
         return false;
     })) << pane.tmux("capture-pane -p -t test");
-    const auto screen = characters(pane.screen());
+    const auto screen = characters(pane.settled());
     const Picture picture = find_picture(screen);
     ASSERT_GT(picture.width, 0);
     // Each label's top-left corner is 10 pixels left of and above its corner, in a viewport that
@@ -311,7 +325,7 @@ TEST(RealTerminals, BoxfacesLabelsAreLettersAtTheirCorners) {
 TEST(RealTerminals, AHugeTerminalGetsThePictureAtTheLargestUsefulSize) {
     Pane pane("boxmove", 2000, 1000);
     ASSERT_TRUE(pane.wait_for([](const auto& s) { return find_picture(characters(s)).width > 0; }));
-    const auto first = characters(pane.screen());
+    const auto first = characters(pane.settled());
     const Picture picture = find_picture(first);
     EXPECT_EQ(picture.height, 87) << "a dot for every pixel row, and no more";
     EXPECT_LE(picture.width, 320);
