@@ -34,7 +34,6 @@ class TextRuns {
     void drew(const ClipRect& clip, int x, int y, std::string_view text, uint8_t color);
     // Every character with a pixel inside `rect` is forgotten.
     void cleared(const ClipRect& rect);
-    void clear() { runs_.clear(); }
     // The runs whose characters `page` still shows as drawn, the others forgotten: a character
     // goes once any of its pixels was drawn over, or a fill of its own colour hides it.
     const std::vector<TextRun>& current(const Page& page);
