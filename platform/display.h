@@ -4,11 +4,13 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "console_grid.h"
 #include "key_queue.h"
 #include "page.h"
+#include "text_runs.h"
 
 namespace wirebox {
 
@@ -17,6 +19,8 @@ struct ShownPicture {
     const Page& page;            // the visual page, colour values as stored
     const ConsoleGrid& console;  // the text console over it
     const Page& composed;        // the page with the console painted over, colours 0-15
+    // The text drawn on the page that it still shows, for back ends that can show characters.
+    std::span<const TextRun> text{};
 };
 
 enum class WaitResult {

@@ -28,7 +28,8 @@ void present(Session& s) {
         s.shown_changed = false;
         return;
     }
-    s.display->present(ShownPicture{s.screen.visual(), s.screen.console, composed_picture(s)});
+    s.display->present(ShownPicture{s.screen.visual(), s.screen.console, composed_picture(s),
+                                    s.screen.visual_text()});
     s.shown_changed = false;
 }
 
@@ -169,6 +170,7 @@ void clearviewport() {
         wirebox::fill_rect(page, s.screen.viewport, 0);
     }
     damage.cleared(s.screen.viewport);
+    s.screen.active_text().cleared(s.screen.viewport);
     wirebox::touched_active(s);
 }
 
@@ -241,6 +243,8 @@ void outtextxy(int16_t x, int16_t y, const char* textstring) {
     const auto& vp = s.screen.viewport;
     wirebox::draw_text(s.screen.active(), s.screen.drawing_clip(), vp.left + x, vp.top + y,
                        textstring, s.screen.color);
+    s.screen.active_text().drew(s.screen.drawing_clip(), vp.left + x, vp.top + y, textstring,
+                                s.screen.color);
     s.screen.active_damage().drew_other();
     wirebox::touched_active(s);
 }

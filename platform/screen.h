@@ -8,6 +8,7 @@
 #include "console_grid.h"
 #include "damage_log.h"
 #include "page.h"
+#include "text_runs.h"
 
 namespace wirebox {
 
@@ -19,6 +20,7 @@ struct FillStyle {
 struct Screen {
     std::array<Page, 2> pages{};
     std::array<DamageLog, 2> damage{};
+    std::array<TextRuns, 2> text{};
     int active_page = 0;
     int visual_page = 0;
     // Screen pixel bounds of the viewport; coordinates count from its top-left corner.
@@ -30,7 +32,10 @@ struct Screen {
 
     Page& active() { return pages[active_page]; }
     DamageLog& active_damage() { return damage[active_page]; }
+    TextRuns& active_text() { return text[active_page]; }
     const Page& visual() const { return pages[visual_page]; }
+    // The text the visual page still shows.
+    const std::vector<TextRun>& visual_text() { return text[visual_page].current(visual()); }
     // What drawing may touch: the viewport when clipping is on, else the whole screen.
     ClipRect drawing_clip() const { return clip ? viewport : ClipRect{}; }
 };

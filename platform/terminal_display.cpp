@@ -1,6 +1,7 @@
 // Shows the screen in the text terminal the program was started from: the console's first row as
 // real text, the visual page below it through libchafa (pixel protocols where the terminal has
-// them, else Unicode symbols), and key presses decoded from the bytes the terminal sends.
+// them, else Braille dots with the page's text as characters), and key presses decoded from the
+// bytes the terminal sends. A picture that keys already waiting would make stale is not drawn.
 #include <chafa.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -15,14 +16,18 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cp866.h"
 #include "display.h"
 #include "palette.h"
 #include "raw_keys.h"
+#include "terminal_canvas.h"
 #include "terminal_handover.h"
 #include "terminal_keys.h"
+#include "terminal_layout.h"
+#include "terminal_probe.h"
 
 extern char** environ;
 
@@ -47,54 +52,14 @@ void write_raw(std::string_view bytes) {
     }
 }
 
-// Where the picture goes, in terminal cells (0-based), and the size of a cell in pixels.
-struct Layout {
-    int columns = 0;
-    int rows = 0;
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    int cell_width_px = 0;
-    int cell_height_px = 0;
-
-    bool operator==(const Layout&) const = default;
-};
-
-// The picture keeps the 4:3 shape of the original display, as large as fits below the text row,
-// centred. Terminals that do not report their pixel size get the usual cell of 1:2.
-Layout fit_picture(const winsize& size, bool pixel_protocol) {
-    Layout layout;
-    layout.columns = size.ws_col > 0 ? size.ws_col : 80;
-    layout.rows = size.ws_row > 0 ? size.ws_row : 24;
-    const bool known_px = size.ws_xpixel > 0 && size.ws_ypixel > 0;
-    layout.cell_width_px = known_px ? std::max(1, size.ws_xpixel / layout.columns) : 10;
-    layout.cell_height_px = known_px ? std::max(1, size.ws_ypixel / layout.rows) : 20;
-    // An image that reaches the last row would scroll the screen in some terminals.
-    const int below_text = layout.rows - 1 - (pixel_protocol ? 1 : 0);
-    if (below_text < 1) {
-        return layout;  // no room for a picture: only the text row
-    }
-    const long cw = layout.cell_width_px;
-    const long ch = layout.cell_height_px;
-    long width = layout.columns;
-    long height = (width * cw * 3 + 2 * ch) / (4 * ch);
-    if (height > below_text) {
-        height = below_text;
-        width = std::min<long>(layout.columns, (height * ch * 4 + (3 * cw) / 2) / (3 * cw));
-    }
-    layout.width = static_cast<int>(std::max(1L, width));
-    layout.height = static_cast<int>(std::max(1L, height));
-    layout.left = (layout.columns - layout.width) / 2;
-    layout.top = 1 + (below_text - layout.height) / 2;
-    return layout;
-}
-
 void append_cursor_to(std::string& out, int row, int column) {
     out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
 }
 
 using TextRow = std::array<ConsoleCell, console_columns>;
+
+// Only a terminal that answers neither question makes the start wait this long.
+constexpr int probe_wait_ms = 300;
 
 bool same_row(const TextRow& a, const TextRow& b) {
     return std::equal(a.begin(), a.end(), b.begin(),
@@ -124,8 +89,18 @@ class TerminalDisplay final : public Display {
         }
         wake_read_ = wake_pipe[0];
         wake_write_ = wake_pipe[1];
-        choose_output();
+        canvas_ = std::make_unique<TerminalCanvas>(environ);
         take_terminal(saved, raw_keys(saved), {enter_sequence, leave_sequence}, wake_write_);
+        if (!canvas_->pixel_protocol()) {
+            const SixelSupport sixel =
+                terminal_sixel_support(STDIN_FILENO, STDOUT_FILENO, probe_wait_ms, early_input_);
+            if (sixel.sixel) {
+                canvas_->use_sixel();
+            }
+            if (sixel.max_width_px > 0) {
+                canvas_->limit_images({sixel.max_width_px, sixel.max_height_px});
+            }
+        }
         open_ = true;
         return true;
     }
@@ -142,11 +117,24 @@ class TerminalDisplay final : public Display {
         for (int column = 0; column < console_columns; ++column) {
             text_[column] = picture.console.cell(column, 0);
         }
+        keep_text(picture);
         have_picture_ = true;
-        draw(false);
+        undrawn_ = true;
+        if (!input_waiting()) {
+            draw(false);
+        }
     }
 
     WaitResult wait_for_key(KeyQueue& keys, std::string& why) override {
+        keys_ = &keys;
+        if (!early_input_.empty()) {
+            const std::string bytes = std::exchange(early_input_, {});
+            decoder_.feed(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                          keys);
+            if (!keys.empty()) {
+                return WaitResult::key;
+            }
+        }
         for (;;) {
             const TerminalEvents events = take_terminal_events();
             if (events.hung_up) {
@@ -155,6 +143,8 @@ class TerminalDisplay final : public Display {
             }
             if (events.resized || events.continued) {
                 draw(true);
+            } else if (undrawn_ && !input_waiting()) {
+                draw(false);  // what present left undrawn while keys were coming
             }
             pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_read_, POLLIN, 0}};
             const int timeout_ms = decoder_.pending() ? TerminalKeyDecoder::sequence_wait_ms : -1;
@@ -211,73 +201,42 @@ class TerminalDisplay final : public Display {
         give_back_terminal();
         ::close(wake_read_);
         ::close(wake_write_);
-        if (canvas_ != nullptr) {
-            chafa_canvas_unref(canvas_);
-            canvas_ = nullptr;
-        }
-        if (symbols_ != nullptr) {
-            chafa_symbol_map_unref(symbols_);
-            symbols_ = nullptr;
-        }
-        if (term_info_ != nullptr) {
-            chafa_term_info_unref(term_info_);
-            term_info_ = nullptr;
-        }
+        wake_write_ = -1;
+        canvas_.reset();
+        keys_ = nullptr;
     }
 
   private:
-    // What the terminal can show, as libchafa finds it from the environment.
-    void choose_output() {
-        term_info_ = chafa_term_db_detect(chafa_term_db_get_default(), environ);
-        const auto has = [this](ChafaTermSeq seq) {
-            return chafa_term_info_have_seq(term_info_, seq) != FALSE;
-        };
-        if (has(CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) {
-            pixel_mode_ = CHAFA_PIXEL_MODE_KITTY;
-        } else if (has(CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE)) {
-            pixel_mode_ = CHAFA_PIXEL_MODE_ITERM2;
-        } else if (has(CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
-            pixel_mode_ = CHAFA_PIXEL_MODE_SIXELS;
-        } else {
-            pixel_mode_ = CHAFA_PIXEL_MODE_SYMBOLS;
+    // A key already read and not yet taken, or bytes the terminal sent and nobody read: the
+    // picture would be stale before it is on the screen.
+    bool input_waiting() const {
+        if (keys_ != nullptr && !keys_->empty()) {
+            return true;
         }
-        if (has(CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT)) {
-            canvas_mode_ = CHAFA_CANVAS_MODE_TRUECOLOR;
-        } else if (has(CHAFA_TERM_SEQ_SET_COLOR_FGBG_256)) {
-            canvas_mode_ = CHAFA_CANVAS_MODE_INDEXED_240;
-        } else if (has(CHAFA_TERM_SEQ_SET_COLOR_FGBG_16)) {
-            canvas_mode_ = CHAFA_CANVAS_MODE_INDEXED_16;
-        } else if (has(CHAFA_TERM_SEQ_SET_COLOR_FGBG_8)) {
-            canvas_mode_ = CHAFA_CANVAS_MODE_INDEXED_8;
-        } else {
-            canvas_mode_ = CHAFA_CANVAS_MODE_FGBG;
-        }
-        // Braille has the most dots a cell: with lines widened to its dot spacing they stay
-        // whole at small sizes (see fill_rgb).
-        symbols_ = chafa_symbol_map_new();
-        chafa_symbol_map_add_by_tags(symbols_, CHAFA_SYMBOL_TAG_BRAILLE);
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        return poll(&in, 1, 0) > 0 && (in.revents & POLLIN) != 0;
     }
 
-    ChafaCanvas* canvas_for(const Layout& layout) {
-        if (canvas_ != nullptr && layout == canvas_layout_) {
-            return canvas_;
+    // The text runs the picture shows as characters: none where the console's written cells
+    // lie over them (below its first row, which is a row of its own here).
+    void keep_text(const ShownPicture& picture) {
+        text_runs_.clear();
+        for (const TextRun& run : picture.text) {
+            const int top_row = run.y / cell_height_px;
+            const int bottom_row = (run.y + glyph_px - 1) / cell_height_px;
+            bool under_console = false;
+            for (int row = std::max(1, top_row); row <= bottom_row && row < console_rows; ++row) {
+                const int first = run.x / cell_width_px;
+                const int last =
+                    (run.x + static_cast<int>(run.text.size()) * glyph_px - 1) / cell_width_px;
+                for (int column = first; column <= last && column < console_columns; ++column) {
+                    under_console = under_console || picture.console.cell(column, row).written;
+                }
+            }
+            if (!under_console) {
+                text_runs_.push_back(run);
+            }
         }
-        if (canvas_ != nullptr) {
-            chafa_canvas_unref(canvas_);
-        }
-        ChafaCanvasConfig* config = chafa_canvas_config_new();
-        chafa_canvas_config_set_geometry(config, layout.width, layout.height);
-        chafa_canvas_config_set_cell_geometry(config, layout.cell_width_px, layout.cell_height_px);
-        chafa_canvas_config_set_pixel_mode(config, pixel_mode_);
-        chafa_canvas_config_set_canvas_mode(config, canvas_mode_);
-        chafa_canvas_config_set_symbol_map(config, symbols_);
-        chafa_canvas_config_set_work_factor(config, 1.0f);
-        chafa_canvas_config_set_fg_color(config, palette_rgb[15]);
-        chafa_canvas_config_set_bg_color(config, palette_rgb[0]);
-        canvas_ = chafa_canvas_new(config);
-        chafa_canvas_config_unref(config);
-        canvas_layout_ = layout;
-        return canvas_;
     }
 
     // Draws what changed since the last time; `full` after a resize or a return from the
@@ -286,13 +245,15 @@ class TerminalDisplay final : public Display {
         if (!have_picture_ || !terminal_taken()) {
             return;
         }
+        undrawn_ = false;
         winsize size{};
         if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
             size = winsize{};
         }
-        const Layout layout = fit_picture(size, pixel_mode_ != CHAFA_PIXEL_MODE_SYMBOLS);
+        const Layout layout = fit_picture(size, canvas_->pixel_protocol(), canvas_->image_limit());
         full = full || !drawn_ || layout != drawn_layout_;
-        const bool picture_changed = full || shown_ != drawn_shown_;
+        const bool picture_changed =
+            full || shown_ != drawn_shown_ || text_runs_ != drawn_text_runs_;
         const bool text_changed = full || !same_row(text_, drawn_text_);
         if (!picture_changed && !text_changed) {
             return;
@@ -313,6 +274,7 @@ class TerminalDisplay final : public Display {
         drawn_layout_ = layout;
         drawn_shown_ = shown_;
         drawn_text_ = text_;
+        drawn_text_runs_ = text_runs_;
     }
 
     void append_text_row(std::string& out, const Layout& layout) {
@@ -347,9 +309,10 @@ class TerminalDisplay final : public Display {
     // The attribute's colours as the terminal can show them: exact where it takes any colour,
     // else the nearest of its own sixteen.
     void append_colours(std::string& out, uint8_t attr) const {
+        const ChafaCanvasMode mode = canvas_->canvas_mode();
         const int fg = attr & 0x0F;
         const int bg = (attr >> 4) & 0x07;
-        if (canvas_mode_ == CHAFA_CANVAS_MODE_TRUECOLOR) {
+        if (mode == CHAFA_CANVAS_MODE_TRUECOLOR) {
             const auto rgb = [](int colour) {
                 const uint32_t v = palette_rgb[colour];
                 return std::to_string(v >> 16) + ';' + std::to_string((v >> 8) & 0xFF) + ';' +
@@ -358,71 +321,23 @@ class TerminalDisplay final : public Display {
             out += "\x1b[38;2;" + rgb(fg) + ";48;2;" + rgb(bg) + 'm';
             return;
         }
-        if (canvas_mode_ == CHAFA_CANVAS_MODE_FGBG || canvas_mode_ == CHAFA_CANVAS_MODE_FGBG_BGFG) {
+        if (mode == CHAFA_CANVAS_MODE_FGBG || mode == CHAFA_CANVAS_MODE_FGBG_BGFG) {
             return;
         }
         // Our colour order is blue-green-red in the bits; the terminal's is red-green-blue.
         constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-        const bool bright = fg >= 8 && canvas_mode_ != CHAFA_CANVAS_MODE_INDEXED_8;
+        const bool bright = fg >= 8 && mode != CHAFA_CANVAS_MODE_INDEXED_8;
         out += "\x1b[" + std::to_string((bright ? 90 : 30) + ansi[fg & 7]) + ';' +
                std::to_string(40 + ansi[bg]) + 'm';
     }
 
-    // Scaled down, a line of one pixel falls between the samples and fades or vanishes. Each line
-    // is widened in the copy handed on to the spacing of the samples the output can show: the
-    // dots of braille symbols, or the terminal's pixels.
-    void fill_rgb(const Layout& layout) {
-        const bool symbols = pixel_mode_ == CHAFA_PIXEL_MODE_SYMBOLS;
-        const int samples_x = layout.width * (symbols ? 2 : layout.cell_width_px);
-        const int samples_y = layout.height * (symbols ? 4 : layout.cell_height_px);
-        const int reach_x =
-            samples_x >= screen_width_px ? 0 : ceil_div(screen_width_px, samples_x) / 2;
-        const int reach_y =
-            samples_y >= screen_height_px ? 0 : ceil_div(screen_height_px, samples_y) / 2;
-        Page across{};
-        widen(shown_, across, reach_x, 1, 0);
-        widen(across, thick_, reach_y, 0, 1);
-        for (size_t i = 0; i < thick_.size(); ++i) {
-            const uint32_t rgb = palette_rgb[thick_[i]];
-            rgb_[i * 3] = static_cast<uint8_t>(rgb >> 16);
-            rgb_[i * 3 + 1] = static_cast<uint8_t>(rgb >> 8);
-            rgb_[i * 3 + 2] = static_cast<uint8_t>(rgb);
-        }
-    }
-
-    static int ceil_div(int a, int b) { return (a + b - 1) / b; }
-
-    // A black pixel takes the colour of the nearest lit pixel within `reach` along (dx, dy).
-    static void widen(const Page& in, Page& out, int reach, int dx, int dy) {
-        for (int y = 0; y < screen_height_px; ++y) {
-            for (int x = 0; x < screen_width_px; ++x) {
-                uint8_t colour = pixel(in, x, y);
-                for (int step = 1; colour == 0 && step <= reach; ++step) {
-                    for (const int sign : {-1, 1}) {
-                        const int nx = x + sign * step * dx;
-                        const int ny = y + sign * step * dy;
-                        if (colour == 0 && nx >= 0 && nx < screen_width_px && ny >= 0 &&
-                            ny < screen_height_px) {
-                            colour = pixel(in, nx, ny);
-                        }
-                    }
-                }
-                pixel(out, x, y) = colour;
-            }
-        }
-    }
-
     void append_picture(std::string& out, const Layout& layout) {
-        ChafaCanvas* canvas = canvas_for(layout);
-        fill_rgb(layout);
-        chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb_.data(), screen_width_px,
-                                     screen_height_px, screen_width_px * 3);
-        GString* printed = chafa_canvas_print(canvas, term_info_);
-        const std::string_view text(printed->str, printed->len);
-        if (pixel_mode_ == CHAFA_PIXEL_MODE_KITTY) {
+        const std::string printed = canvas_->render(layout, shown_, text_runs_);
+        const std::string_view text(printed);
+        if (canvas_->pixel_mode() == CHAFA_PIXEL_MODE_KITTY) {
             out += "\x1b_Ga=d\x1b\\";  // the previous picture's placement goes
         }
-        if (pixel_mode_ != CHAFA_PIXEL_MODE_SYMBOLS) {
+        if (canvas_->pixel_protocol()) {
             append_cursor_to(out, layout.top, layout.left);
             out += text;
         } else {
@@ -438,30 +353,27 @@ class TerminalDisplay final : public Display {
                 begin = end + 1;
             }
         }
-        g_string_free(printed, TRUE);
     }
 
     bool open_ = false;
     int wake_read_ = -1;
     int wake_write_ = -1;  // written by the signal handlers to end the key wait
     TerminalKeyDecoder decoder_{};
-    ChafaTermInfo* term_info_ = nullptr;
-    ChafaPixelMode pixel_mode_ = CHAFA_PIXEL_MODE_SYMBOLS;
-    ChafaCanvasMode canvas_mode_ = CHAFA_CANVAS_MODE_TRUECOLOR;
-    ChafaSymbolMap* symbols_ = nullptr;
-    ChafaCanvas* canvas_ = nullptr;
-    Layout canvas_layout_{};
+    const KeyQueue* keys_ = nullptr;
+    std::string early_input_;  // typed while the terminal was asked what it can show
+    std::unique_ptr<TerminalCanvas> canvas_;
 
     Page shown_{};
-    Page thick_{};
-    std::vector<uint8_t> rgb_ = std::vector<uint8_t>(screen_width_px * screen_height_px * 3);
     TextRow text_{};
+    std::vector<TextRun> text_runs_;
     bool have_picture_ = false;
+    bool undrawn_ = false;  // present was skipped for input that was waiting
 
     bool drawn_ = false;
     Layout drawn_layout_{};
     Page drawn_shown_{};
     TextRow drawn_text_{};
+    std::vector<TextRun> drawn_text_runs_;
 };
 
 }  // namespace
