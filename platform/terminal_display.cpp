@@ -128,9 +128,12 @@ class TerminalDisplay final : public Display {
     WaitResult wait_for_key(KeyQueue& keys, std::string& why) override {
         keys_ = &keys;
         if (!early_input_.empty()) {
-            const std::string bytes = std::exchange(early_input_, {});
-            decoder_.feed(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+            // Like bytes still in the kernel: no more at a time than the queue can take.
+            const size_t fit = std::min(early_input_.size(),
+                                        keys.room() / TerminalKeyDecoder::most_codes_per_byte);
+            decoder_.feed(std::span(reinterpret_cast<const uint8_t*>(early_input_.data()), fit),
                           keys);
+            early_input_.erase(0, fit);
             if (!keys.empty()) {
                 return WaitResult::key;
             }
@@ -210,7 +213,7 @@ class TerminalDisplay final : public Display {
     // A key already read and not yet taken, or bytes the terminal sent and nobody read: the
     // picture would be stale before it is on the screen.
     bool input_waiting() const {
-        if (keys_ != nullptr && !keys_->empty()) {
+        if (!early_input_.empty() || (keys_ != nullptr && !keys_->empty())) {
             return true;
         }
         pollfd in{STDIN_FILENO, POLLIN, 0};

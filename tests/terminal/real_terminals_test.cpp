@@ -201,7 +201,7 @@ std::vector<Page> headless_pictures(const std::string& program, const std::strin
     std::vector<Page> pages;
     for (int n = 1;; ++n) {
         char name[16];
-        std::snprintf(name, sizeof name, "%04d.png", n);
+        std::snprintf(name, sizeof name, "%08d.png", n);
         const PngImage image = read_png((dir / name).string());
         if (!image.ok) {
             return pages;
