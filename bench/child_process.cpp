@@ -18,7 +18,6 @@
 extern char** environ;
 
 namespace wirebox::bench {
-namespace {
 
 std::vector<std::string> environment_with(const Environment& changes) {
     std::vector<std::string> entries;
@@ -36,6 +35,8 @@ std::vector<std::string> environment_with(const Environment& changes) {
     }
     return entries;
 }
+
+namespace {
 
 pid_t spawn(std::vector<std::string> command, int stdin_fd, const Environment& changes) {
     posix_spawn_file_actions_t actions;
@@ -110,14 +111,48 @@ pid_t start_with_input(const std::string& path, const Environment& changes, int&
     return pid;
 }
 
-std::optional<long> peak_resident_kib(pid_t pid) {
+namespace {
+
+std::optional<long> status_field(pid_t pid, const std::string& name) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stol(line.substr(6));
+        if (line.rfind(name, 0) == 0) {
+            return std::stol(line.substr(name.size()));
         }
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<long> peak_resident_kib(pid_t pid) {
+    return status_field(pid, "VmHWM:");
+}
+
+std::optional<long> thread_count(pid_t pid) {
+    return status_field(pid, "Threads:");
+}
+
+double ticks_per_second() {
+    return static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+void end_child(pid_t pid, int grace_ms) {
+    if (pid <= 0) {
+        return;
+    }
+    for (int signal_number : {0, SIGTERM, SIGKILL}) {
+        if (signal_number != 0) {
+            kill(pid, signal_number);
+        }
+        for (int waited = 0; waited < grace_ms; waited += 10) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    waitpid(pid, nullptr, 0);
 }
 
 Finished wait_for(pid_t pid) {
