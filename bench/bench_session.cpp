@@ -60,8 +60,8 @@ int keys_file(const std::vector<uint8_t>& keys) {
     for (int i = 0; i < 2048; ++i) {
         contents.insert(contents.end(), keys.begin(), keys.end());
     }
-    if (fd >= 0 && write(fd, contents.data(), contents.size()) !=
-                       static_cast<ssize_t>(contents.size())) {
+    if (fd >= 0 &&
+        write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) {
         ::close(fd);
         return -1;
     }

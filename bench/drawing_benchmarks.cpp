@@ -109,11 +109,11 @@ void floodfill_viewport(benchmark::State& state) {
 
 const std::vector<LineCase>& line_cases() {
     static const std::vector<LineCase> cases = {
-        {"short", "`line` short (11 pixels)", 10, 10, 20, 15},
-        {"long", "`line` long (corner to corner, 540 pixels)", 0, 0, 539, 249},
-        {"clipped", "`line` clipped (from far outside across the area)", -1000, -300, 1500, 600},
-        {"whole_range", "`line` from -32768, -32768 to 32767, 32767", -32768, -32768, 32767, 32767},
-        {"far_outside", "`line` far outside (nothing to draw)", -32768, -32768, 32767, -1000},
+        {"short", "line, short", 10, 10, 20, 15},
+        {"long", "line, corner to corner", 0, 0, 539, 249},
+        {"clipped", "line, clipped from far out", -1000, -300, 1500, 600},
+        {"whole_range", "line, -32768 to 32767", -32768, -32768, 32767, 32767},
+        {"far_outside", "line, far outside", -32768, -32768, 32767, -1000},
     };
     return cases;
 }

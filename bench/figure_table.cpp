@@ -154,12 +154,10 @@ std::string format_table(const std::vector<Section>& sections) {
                 std::snprintf(ratio_text, sizeof ratio_text, *ratio < 10 ? "%.2f×" : "%.1f×",
                               *ratio);
             }
-            Cells cells = {row.figure,
-                           row.measured ? format_measure(*row.measured) : "—",
-                           row.floor,
-                           row.floor_measured ? format_measure(*row.floor_measured) : "",
-                           ratio_text,
-                           goal_text(row, ratio)};
+            Cells cells = {
+                row.figure, row.measured ? format_measure(*row.measured) : "—",
+                row.floor,  row.floor_measured ? format_measure(*row.floor_measured) : "",
+                ratio_text, goal_text(row, ratio)};
             for (size_t c = 0; c < column_count; ++c) {
                 widths[c] = std::max(widths[c], display_width(cells[c]));
             }
@@ -188,7 +186,8 @@ std::string format_table(const std::vector<Section>& sections) {
             }
         }
     }
-    out << "\nfloor: least work on the same bytes; anchor: other program, same job; ratio = figure ÷ "
+    out << "\nfloor: least work on the same bytes; anchor: other program, same job; ratio = figure "
+           "÷ "
            "it; goal: bound\n";
     return out.str();
 }

@@ -36,10 +36,11 @@ class Collector final : public benchmark::BenchmarkReporter {
 const std::string viewport_floor = "memset 250 rows";
 
 Section headless_key_section(const Timings& t) {
-    return {"in this process: one key, code read → picture composed; 540 × 250 viewport floor",
-            {timed_row(t, "boxmove key", "boxmove_key", viewport_floor, "viewport_rows",
+    const std::string key_floor = "read, rows, page copy";
+    return {"in this process: one key, code read from a file → picture composed",
+            {timed_row(t, "boxmove key", "boxmove_key", key_floor, "key_floor",
                        {{Goal::Kind::ratio_at_most, 2}}),
-             timed_row(t, "cuberot key", "cuberot_key", viewport_floor, "viewport_rows",
+             timed_row(t, "cuberot key", "cuberot_key", key_floor, "key_floor",
                        {{Goal::Kind::ratio_at_most, 2}})}};
 }
 

@@ -37,11 +37,11 @@ constexpr Cells sizes[] = {{40, 12}, {120, 40}, {300, 90}};
 
 // A 1 x 1 black PNG: chafa's cost of starting, reading a file and ending.
 constexpr unsigned char one_pixel_png[] = {
-    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
-    0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90,
-    0x77, 0x53, 0xde, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0x60,
-    0x60, 0x60, 0x00, 0x00, 0x00, 0x04, 0x00, 0x01, 0xf6, 0x17, 0x38, 0x55, 0x00, 0x00, 0x00,
-    0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+    0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x78,
+    0x9c, 0x63, 0x60, 0x60, 0x60, 0x00, 0x00, 0x00, 0x04, 0x00, 0x01, 0xf6, 0x17, 0x38,
+    0x55, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
 const Environment terminal_environment = {{"TERM", "xterm-256color"},
                                           {"COLORTERM", ""},
@@ -107,8 +107,9 @@ bool read_until_quiet(int master, std::chrono::milliseconds quiet, Clock::time_p
         if (now >= deadline) {
             return got_some;
         }
-        const auto left = got_some ? quiet : std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                 deadline - now);
+        const auto left =
+            got_some ? quiet
+                     : std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
         pollfd watch{master, POLLIN, 0};
         const int ready = poll(&watch, 1, static_cast<int>(left.count()));
         if (ready == 0) {
@@ -219,11 +220,12 @@ std::string run_capture(const std::string& command) {
 }  // namespace
 
 Section terminal_section() {
-    Section section{"terminal: CPU per picture, boxmove in a pty (xterm-256color, arrows typed)", {}};
+    Section section{"terminal: CPU per picture, boxmove in a pty (xterm-256color, arrows typed)",
+                    {}};
     char dir[] = "/tmp/wirebox-bench-terminal-XXXXXX";
     if (mkdtemp(dir) == nullptr) {
-        section.rows.push_back({"CPU per picture", std::nullopt, "", std::nullopt, {},
-                                "no temporary directory"});
+        section.rows.push_back(
+            {"CPU per picture", std::nullopt, "", std::nullopt, {}, "no temporary directory"});
         return section;
     }
     std::string note;
@@ -261,10 +263,10 @@ Section terminal_section() {
         } else if (cells.columns == 300) {
             goals = {{Goal::Kind::below, 30e6}};
         }
-        section.rows.push_back({"picture at " + at + " cells",
-                                run.cpu_ns ? std::optional(Measure{*run.cpu_ns, "ns"})
-                                           : std::nullopt,
-                                anchor ? "chafa tool, net" : "", anchor, goals, row_note});
+        section.rows.push_back(
+            {"picture at " + at + " cells",
+             run.cpu_ns ? std::optional(Measure{*run.cpu_ns, "ns"}) : std::nullopt,
+             anchor ? "chafa tool, net" : "", anchor, goals, row_note});
     }
     if (!note.empty()) {
         section.rows.back().note += (section.rows.back().note.empty() ? "" : "; ") + note;
@@ -275,8 +277,12 @@ Section terminal_section() {
 }
 
 FigureRow idle_in_terminal_row() {
-    FigureRow row{"boxmove idle 5 s, terminal (tmux)", std::nullopt, "", std::nullopt,
-                  {{Goal::Kind::equals, 0}}, ""};
+    FigureRow row{"boxmove idle 5 s, terminal (tmux)",
+                  std::nullopt,
+                  "",
+                  std::nullopt,
+                  {{Goal::Kind::equals, 0}},
+                  ""};
     const std::string socket = "/tmp/wirebox-bench-tmux-" + std::to_string(getpid());
     const std::string tmux = "env -u TMUX tmux -S " + socket + " -f /dev/null ";
     run_capture(tmux + "new-session -d -x 100 -y 30 'exec env WIREBOX_DISPLAY=terminal " + bin_dir +

@@ -108,9 +108,8 @@ KeyRun run_keys(std::vector<std::string> command, Size size,
     run.peak_kib = peak_resident_kib(pid);
     run.threads = thread_count(pid);
     if (before && after) {
-        run.cpu_ns_per_key =
-            static_cast<double>(after->ticks - before->ticks) / ticks_per_second() * 1e9 /
-            keys_per_size;
+        run.cpu_ns_per_key = static_cast<double>(after->ticks - before->ticks) /
+                             ticks_per_second() * 1e9 / keys_per_size;
     } else {
         run.problem = "the program ended during the keys";
     }
@@ -186,8 +185,8 @@ StartFigures start_figures(XServer& x, const std::vector<std::string>& command,
             threads.push_back(static_cast<double>(*run.threads));
         }
     }
-    StartFigures figures{median(maps_ns), *std::max_element(maps.begin(), maps.end()),
-                         std::nullopt, std::nullopt};
+    StartFigures figures{median(maps_ns), *std::max_element(maps.begin(), maps.end()), std::nullopt,
+                         std::nullopt};
     if (!peaks.empty()) {
         figures.peak_kib = median(peaks);
     }
@@ -208,7 +207,8 @@ std::optional<Measure> measure(std::optional<long> value, const std::string& uni
 }  // namespace
 
 std::vector<Section> window_key_sections() {
-    Section cpu{"window: CPU per key, utime + stime of the whole process (Xvfb, keys by XTEST)", {}};
+    Section cpu{"window: CPU per key, utime + stime of the whole process (Xvfb, keys by XTEST)",
+                {}};
     Section latency{"window: key sent → last change of the picture on the X server (median)", {}};
     Section cube{"window: cuberot, same measures", {}};
     for (const Size size : sizes) {
@@ -228,36 +228,54 @@ std::vector<Section> window_key_sections() {
         }
         cpu.rows.push_back({"boxmove " + at, as_time(program.cpu_ns_per_key), "SDL2 program",
                             as_time(anchor.cpu_ns_per_key), cpu_goal, note});
-        latency.rows.push_back({"boxmove " + at, as_time(program.latency_ns), "SDL2 program",
+        latency.rows.push_back({"boxmove " + at,
+                                as_time(program.latency_ns),
+                                "SDL2 program",
                                 as_time(anchor.latency_ns),
                                 {{Goal::Kind::ratio_at_most, 1.5}},
                                 ""});
         if (size.width_px == 1280) {
-            cpu.rows.push_back({"  peak memory, " + at, measure(program.peak_kib, "KiB"),
-                                "SDL2 program", measure(anchor.peak_kib, "KiB"), {}, ""});
-            cpu.rows.push_back({"  threads, " + at, measure(program.threads, ""), "SDL2 program",
-                                measure(anchor.threads, ""), {}, ""});
+            cpu.rows.push_back({"  peak memory, " + at,
+                                measure(program.peak_kib, "KiB"),
+                                "SDL2 program",
+                                measure(anchor.peak_kib, "KiB"),
+                                {},
+                                ""});
+            cpu.rows.push_back({"  threads, " + at,
+                                measure(program.threads, ""),
+                                "SDL2 program",
+                                measure(anchor.threads, ""),
+                                {},
+                                ""});
         }
         if (size.width_px == 640 || size.width_px == 3840) {
             const KeyRun turns = run_keys({bin_dir + "/cuberot"}, size, {"s", "a"});
-            cube.rows.push_back({"CPU per key " + at, as_time(turns.cpu_ns_per_key),
-                                 "SDL2 program", as_time(anchor.cpu_ns_per_key), {},
+            cube.rows.push_back({"CPU per key " + at,
+                                 as_time(turns.cpu_ns_per_key),
+                                 "SDL2 program",
+                                 as_time(anchor.cpu_ns_per_key),
+                                 {},
                                  turns.problem});
-            cube.rows.push_back({"key to picture " + at, as_time(turns.latency_ns),
-                                 "SDL2 program", as_time(anchor.latency_ns), {}, ""});
+            cube.rows.push_back({"key to picture " + at,
+                                 as_time(turns.latency_ns),
+                                 "SDL2 program",
+                                 as_time(anchor.latency_ns),
+                                 {},
+                                 ""});
         }
     }
     return {cpu, latency, cube};
 }
 
 Section window_start_section() {
-    Section section{"window start: exec → last MapNotify on the X server (median of 7), 1920×1080 "
-                    "desktop",
-                    {}};
+    Section section{
+        "window start: exec → last MapNotify on the X server (median of 7), 1920×1080 "
+        "desktop",
+        {}};
     XServer x(1920, 1080);
     if (!x.running()) {
-        section.rows.push_back({"exec to window mapped", std::nullopt, "dosbox", std::nullopt,
-                                {}, x.problem()});
+        section.rows.push_back(
+            {"exec to window mapped", std::nullopt, "dosbox", std::nullopt, {}, x.problem()});
         return section;
     }
     const StartFigures program = start_figures(x, {bin_dir + "/boxmove"}, window_environment(x));
@@ -281,26 +299,36 @@ Section window_start_section() {
         std::error_code ignored;
         std::filesystem::remove_all(home, ignored);
     }
-    section.rows.push_back({"exec to window mapped", measure(program.map_ns, "ns"), "dosbox",
+    section.rows.push_back({"exec to window mapped",
+                            measure(program.map_ns, "ns"),
+                            "dosbox",
                             measure(anchor.map_ns, "ns"),
                             {{Goal::Kind::ratio_at_most, 1.2}},
                             note});
-    section.rows.push_back({"times the window is mapped", measure(program.maps, ""), "dosbox",
+    section.rows.push_back({"times the window is mapped",
+                            measure(program.maps, ""),
+                            "dosbox",
                             measure(anchor.maps, ""),
                             {{Goal::Kind::equals, 1}},
                             ""});
-    section.rows.push_back({"peak memory, 1 s after map", measure(program.peak_kib, "KiB"),
-                            "dosbox", measure(anchor.peak_kib, "KiB"),
+    section.rows.push_back({"peak memory, 1 s after map",
+                            measure(program.peak_kib, "KiB"),
+                            "dosbox",
+                            measure(anchor.peak_kib, "KiB"),
                             {{Goal::Kind::ratio_at_most, 1}},
                             ""});
-    section.rows.push_back({"threads, 1 s after map", measure(program.threads, ""), "dosbox",
-                            measure(anchor.threads, ""), {}, ""});
+    section.rows.push_back({"threads, 1 s after map",
+                            measure(program.threads, ""),
+                            "dosbox",
+                            measure(anchor.threads, ""),
+                            {},
+                            ""});
     return section;
 }
 
 FigureRow idle_in_window_row() {
-    FigureRow row{"boxmove idle 5 s, window", std::nullopt, "", std::nullopt,
-                  {{Goal::Kind::equals, 0}}, ""};
+    FigureRow row{
+        "boxmove idle 5 s, window", std::nullopt, "", std::nullopt, {{Goal::Kind::equals, 0}}, ""};
     XServer x(1920, 1080);
     if (!x.running()) {
         row.note = x.problem();

@@ -45,8 +45,7 @@ XServer::XServer(int width_px, int height_px) {
         problem_ = "no pipe for Xvfb";
         return;
     }
-    const std::string screen =
-        std::to_string(width_px) + "x" + std::to_string(height_px) + "x24";
+    const std::string screen = std::to_string(width_px) + "x" + std::to_string(height_px) + "x24";
     server_ = fork();
     if (server_ == 0) {
         dup2(ready[1], 3);
