@@ -36,7 +36,7 @@ class Collector final : public benchmark::BenchmarkReporter {
 const std::string viewport_floor = "memset 250 rows";
 
 Section headless_key_section(const Timings& t) {
-    const std::string key_floor = "read, rows, page copy";
+    const std::string key_floor = "read+rows+copy";
     return {"in this process: one key, code read from a file → picture composed",
             {timed_row(t, "boxmove key", "boxmove_key", key_floor, "key_floor",
                        {{Goal::Kind::ratio_at_most, 2}}),
@@ -49,7 +49,7 @@ Section drawing_section(const Timings& t) {
                     {}};
     for (const LineCase& c : line_cases()) {
         section.rows.push_back(timed_row(t, c.what, "line_" + c.name,
-                                         "stores to its " + std::to_string(lit_pixels(c)) + " px",
+                                         "its " + std::to_string(lit_pixels(c)) + " px stored",
                                          "line_" + c.name + "_floor"));
     }
     section.rows.push_back(
@@ -83,7 +83,7 @@ std::vector<Section> process_sections(const std::string& part) {
     }
     if (part.empty() || part == "idle") {
         progress("idle");
-        sections.push_back({"idle: CPU ticks while the program waits 5 s for a key",
+        sections.push_back({"idle: CPU ticks while boxmove waits 5 s for a key",
                             {idle_in_window_row(), idle_in_terminal_row()}});
     }
     if (part.empty() || part == "headless") {

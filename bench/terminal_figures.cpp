@@ -277,12 +277,7 @@ Section terminal_section() {
 }
 
 FigureRow idle_in_terminal_row() {
-    FigureRow row{"boxmove idle 5 s, terminal (tmux)",
-                  std::nullopt,
-                  "",
-                  std::nullopt,
-                  {{Goal::Kind::equals, 0}},
-                  ""};
+    FigureRow row{"terminal (tmux)", std::nullopt, "", std::nullopt, {{Goal::Kind::equals, 0}}, ""};
     const std::string socket = "/tmp/wirebox-bench-tmux-" + std::to_string(getpid());
     const std::string tmux = "env -u TMUX tmux -S " + socket + " -f /dev/null ";
     run_capture(tmux + "new-session -d -x 100 -y 30 'exec env WIREBOX_DISPLAY=terminal " + bin_dir +
