@@ -186,9 +186,9 @@ std::string format_table(const std::vector<Section>& sections) {
             }
         }
     }
-    out << "\nfloor: least work on the same bytes; anchor: other program, same job; ratio = figure "
-           "÷ "
-           "it; goal: bound\n";
+    out << "\nfloor: least work on the same bytes; anchor: other program, same job; ratio: "
+           "figure/it; "
+           "goal: bound\n";
     return out.str();
 }
 

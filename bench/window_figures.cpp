@@ -327,8 +327,7 @@ Section window_start_section() {
 }
 
 FigureRow idle_in_window_row() {
-    FigureRow row{
-        "boxmove idle 5 s, window", std::nullopt, "", std::nullopt, {{Goal::Kind::equals, 0}}, ""};
+    FigureRow row{"window (Xvfb)", std::nullopt, "", std::nullopt, {{Goal::Kind::equals, 0}}, ""};
     XServer x(1920, 1080);
     if (!x.running()) {
         row.note = x.problem();
