@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -131,6 +132,15 @@ std::optional<long> peak_resident_kib(pid_t pid) {
 
 std::optional<long> thread_count(pid_t pid) {
     return status_field(pid, "Threads:");
+}
+
+std::optional<double> process_cpu_ns(pid_t pid) {
+    clockid_t clock = 0;
+    timespec used{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &used) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<double>(used.tv_sec) * 1e9 + static_cast<double>(used.tv_nsec);
 }
 
 double ticks_per_second() {

@@ -44,6 +44,10 @@ struct CpuUse {
 };
 std::optional<CpuUse> cpu_use(pid_t pid);
 
+// CPU time the whole process used so far, in nanoseconds: utime + stime of all its threads, ended
+// ones included, as the kernel keeps it, without the rounding to clock ticks.
+std::optional<double> process_cpu_ns(pid_t pid);
+
 // The most memory the process has held so far (VmHWM), in KiB.
 std::optional<long> peak_resident_kib(pid_t pid);
 // The threads the process has now.

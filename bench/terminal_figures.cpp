@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -169,7 +170,7 @@ PictureRun boxmove_pictures(Cells cells) {
     if (!read_until_quiet(child.master, 500ms, Clock::now() + 15s)) {
         run.problem = "the program drew nothing";
     } else {
-        const std::optional<CpuUse> before = cpu_use(child.pid);
+        const std::optional<double> before = process_cpu_ns(child.pid);
         int drawn = 0;
         for (int i = 0; i < pictures_per_size; ++i) {
             const char* arrow = i % 2 == 0 ? "\x1b[C" : "\x1b[D";
@@ -180,10 +181,9 @@ PictureRun boxmove_pictures(Cells cells) {
         }
         // Anything still on its way, so that all of the pictures' CPU is counted.
         read_until_quiet(child.master, 300ms, Clock::now() + 300ms);
-        const std::optional<CpuUse> after = cpu_use(child.pid);
+        const std::optional<double> after = process_cpu_ns(child.pid);
         if (before && after && drawn == pictures_per_size) {
-            run.cpu_ns = static_cast<double>(after->ticks - before->ticks) / ticks_per_second() *
-                         1e9 / pictures_per_size;
+            run.cpu_ns = (*after - *before) / pictures_per_size;
         } else {
             run.problem = std::to_string(pictures_per_size - drawn) + " arrows drew nothing";
         }
@@ -290,10 +290,16 @@ FigureRow idle_in_terminal_row() {
         row.note = "the program did not reach its key wait";
     } else {
         const auto before = cpu_use(pid);
+        const auto before_ns = process_cpu_ns(pid);
         std::this_thread::sleep_for(5s);
         const auto after = cpu_use(pid);
+        const auto after_ns = process_cpu_ns(pid);
         if (before && after) {
             row.measured = Measure{static_cast<double>(after->ticks - before->ticks), "ticks"};
+            if (before_ns && after_ns) {
+                row.note =
+                    std::to_string(std::lround((*after_ns - *before_ns) / 1e3)) + " µs of CPU";
+            }
         } else {
             row.note = "the program ended while it waited";
         }

@@ -94,7 +94,7 @@ KeyRun run_keys(std::vector<std::string> command, Size size,
     }
     x.focus(*window);
     x.drain();
-    const std::optional<CpuUse> before = cpu_use(pid);
+    const std::optional<double> before = process_cpu_ns(pid);
     std::vector<double> latencies;
     for (int i = 0; i < keys_per_size; ++i) {
         const auto sent = Clock::now();
@@ -104,12 +104,11 @@ KeyRun run_keys(std::vector<std::string> command, Size size,
         }
     }
     settled(pid, 20000);
-    const std::optional<CpuUse> after = cpu_use(pid);
+    const std::optional<double> after = process_cpu_ns(pid);
     run.peak_kib = peak_resident_kib(pid);
     run.threads = thread_count(pid);
     if (before && after) {
-        run.cpu_ns_per_key = static_cast<double>(after->ticks - before->ticks) /
-                             ticks_per_second() * 1e9 / keys_per_size;
+        run.cpu_ns_per_key = (*after - *before) / keys_per_size;
     } else {
         run.problem = "the program ended during the keys";
     }
@@ -339,10 +338,15 @@ FigureRow idle_in_window_row() {
         return row;
     }
     const auto before = cpu_use(pid);
+    const auto before_ns = process_cpu_ns(pid);
     std::this_thread::sleep_for(5s);
     const auto after = cpu_use(pid);
+    const auto after_ns = process_cpu_ns(pid);
     if (before && after) {
         row.measured = Measure{static_cast<double>(after->ticks - before->ticks), "ticks"};
+        if (before_ns && after_ns) {
+            row.note = std::to_string(std::lround((*after_ns - *before_ns) / 1e3)) + " µs of CPU";
+        }
     } else {
         row.note = "the program ended while it waited";
     }
