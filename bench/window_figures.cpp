@@ -50,7 +50,8 @@ Environment window_environment(const XServer& x) {
 
 struct KeyRun {
     std::optional<double> cpu_ns_per_key;
-    std::optional<double> latency_ns;  // median over the keys
+    std::optional<double> server_cpu_ns_per_key;  // the X server's, drawing what it is sent
+    std::optional<double> latency_ns;             // median over the keys
     std::optional<long> peak_kib;
     std::optional<long> threads;
     std::string problem;
@@ -95,6 +96,7 @@ KeyRun run_keys(std::vector<std::string> command, Size size,
     x.focus(*window);
     x.drain();
     const std::optional<double> before = process_cpu_ns(pid);
+    const std::optional<double> server_before = process_cpu_ns(x.pid());
     std::vector<double> latencies;
     for (int i = 0; i < keys_per_size; ++i) {
         const auto sent = Clock::now();
@@ -105,6 +107,10 @@ KeyRun run_keys(std::vector<std::string> command, Size size,
     }
     settled(pid, 20000);
     const std::optional<double> after = process_cpu_ns(pid);
+    const std::optional<double> server_after = process_cpu_ns(x.pid());
+    if (server_before && server_after) {
+        run.server_cpu_ns_per_key = (*server_after - *server_before) / keys_per_size;
+    }
     run.peak_kib = peak_resident_kib(pid);
     run.threads = thread_count(pid);
     if (before && after) {
@@ -209,6 +215,8 @@ std::vector<Section> window_key_sections() {
     Section cpu{"window: CPU per key, utime + stime of the whole process (Xvfb, keys by XTEST)",
                 {}};
     Section latency{"window: key sent → last change of the picture on the X server (median)", {}};
+    Section server{
+        "window: the X server's own CPU per key, putting the picture it is sent on screen", {}};
     Section cube{"window: cuberot, same measures", {}};
     for (const Size size : sizes) {
         const std::string at = std::to_string(size.width_px) + "×" + std::to_string(size.height_px);
@@ -227,6 +235,12 @@ std::vector<Section> window_key_sections() {
         }
         cpu.rows.push_back({"boxmove " + at, as_time(program.cpu_ns_per_key), "SDL2 program",
                             as_time(anchor.cpu_ns_per_key), cpu_goal, note});
+        server.rows.push_back({"boxmove " + at,
+                               as_time(program.server_cpu_ns_per_key),
+                               "SDL2 program",
+                               as_time(anchor.server_cpu_ns_per_key),
+                               {},
+                               ""});
         latency.rows.push_back({"boxmove " + at,
                                 as_time(program.latency_ns),
                                 "SDL2 program",
@@ -263,7 +277,7 @@ std::vector<Section> window_key_sections() {
                                  ""});
         }
     }
-    return {cpu, latency, cube};
+    return {cpu, server, latency, cube};
 }
 
 Section window_start_section() {

@@ -25,6 +25,7 @@ class XServer {
     bool running() const { return connection_ != nullptr; }
     // Why it is not running.
     const std::string& problem() const { return problem_; }
+    pid_t pid() const { return server_; }
     // ":N", for DISPLAY.
     const std::string& name() const { return name_; }
 
