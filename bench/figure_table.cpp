@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 namespace wirebox::bench {
@@ -196,9 +197,16 @@ std::string machine_description() {
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
     const double bytes =
         static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
-    char text[96];
-    std::snprintf(text, sizeof text, "%ld cores, %.0f GiB memory", cores,
-                  std::round(bytes / (1024.0 * 1024 * 1024)));
+    // A GPU shows as a render node; without one, SDL draws through Mesa's software OpenGL.
+    bool gpu = false;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        gpu = gpu || entry.path().filename().string().starts_with("renderD");
+    }
+    char text[128];
+    std::snprintf(text, sizeof text, "%ld cores, %.0f GiB memory, %s", cores,
+                  std::round(bytes / (1024.0 * 1024 * 1024)),
+                  gpu ? "a GPU render node" : "no GPU render node");
     return text;
 }
 

@@ -48,7 +48,7 @@ FigureRow timed_row(const Timings& timings, const std::string& figure, const std
 
 // Aligned plain text, 100 columns at most, with the line that explains its words under it.
 std::string format_table(const std::vector<Section>& sections);
-// "15 cores, 23 GiB memory".
+// "15 cores, 24 GiB memory, no GPU render node".
 std::string machine_description();
 
 double median(std::vector<double> values);
