@@ -95,7 +95,7 @@ std::string goal_text(const FigureRow& row, std::optional<double> ratio) {
             all = false;
         }
     }
-    return text + (all ? (*all ? " met" : " not met") : " ?");
+    return text + (all ? (*all ? " met" : " not met") : " no figure");
 }
 
 // Columns on a terminal: UTF-8 continuation bytes take none.
