@@ -1,7 +1,6 @@
 #include "window_figures.h"
 
 #include <signal.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,8 +58,10 @@ struct KeyRun {
 
 // Starts `command` on `x`, waits until its window is up and it waits for a key, and gives the
 // window it showed last (the earlier ones may be gone).
-std::optional<unsigned long> start_window(XServer& x, pid_t pid, std::string& problem) {
+std::optional<unsigned long> start_window(XServer& x, const std::vector<std::string>& command,
+                                          pid_t& pid, std::string& problem) {
     x.drain();
+    pid = start(command, window_environment(x));
     const auto mapped = x.next_map(Clock::now() + 20s);
     if (!mapped) {
         problem = "no window was mapped";
@@ -74,7 +75,7 @@ std::optional<unsigned long> start_window(XServer& x, pid_t pid, std::string& pr
     return window;
 }
 
-KeyRun run_keys(std::vector<std::string> command, Size size,
+KeyRun run_keys(const std::vector<std::string>& command, Size size,
                 const std::pair<std::string, std::string>& keys) {
     KeyRun run;
     const Size desktop = desktop_for(size);
@@ -83,8 +84,8 @@ KeyRun run_keys(std::vector<std::string> command, Size size,
         run.problem = x.problem();
         return run;
     }
-    const pid_t pid = start(command, window_environment(x));
-    const std::optional<unsigned long> window = start_window(x, pid, run.problem);
+    pid_t pid = -1;
+    const std::optional<unsigned long> window = start_window(x, command, pid, run.problem);
     if (!window) {
         end_child(pid, 100);
         return run;
@@ -346,8 +347,8 @@ FigureRow idle_in_window_row() {
         row.note = x.problem();
         return row;
     }
-    const pid_t pid = start({bin_dir + "/boxmove"}, window_environment(x));
-    if (!start_window(x, pid, row.note)) {
+    pid_t pid = -1;
+    if (!start_window(x, {bin_dir + "/boxmove"}, pid, row.note)) {
         end_child(pid, 100);
         return row;
     }
