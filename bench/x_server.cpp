@@ -48,7 +48,12 @@ XServer::XServer(int width_px, int height_px) {
     const std::string screen = std::to_string(width_px) + "x" + std::to_string(height_px) + "x24";
     server_ = fork();
     if (server_ == 0) {
-        dup2(ready[1], 3);
+        // dup2 onto itself would keep close-on-exec.
+        if (ready[1] == 3) {
+            fcntl(3, F_SETFD, 0);
+        } else {
+            dup2(ready[1], 3);
+        }
         const int null_fd = open("/dev/null", O_RDWR);
         dup2(null_fd, 0);
         dup2(null_fd, 1);
