@@ -1,6 +1,5 @@
 #include "child_process.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -177,9 +176,8 @@ Finished wait_for(pid_t pid) {
     return finished;
 }
 
-std::optional<CpuUse> cpu_use(pid_t pid) {
-    const std::string dir = "/proc/" + std::to_string(pid);
-    std::ifstream stat(dir + "/stat");
+std::optional<long long> cpu_ticks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), {});
     const size_t after_name = text.rfind(')');
     if (after_name == std::string::npos) {
@@ -194,33 +192,18 @@ std::optional<CpuUse> cpu_use(pid_t pid) {
     if (values.size() < 13 || values[0] == "Z") {
         return std::nullopt;
     }
-    CpuUse use;
-    use.ticks = std::stoll(values[11]) + std::stoll(values[12]);
-    if (DIR* tasks = opendir((dir + "/task").c_str())) {
-        while (const dirent* entry = readdir(tasks)) {
-            if (entry->d_name[0] == '.') {
-                continue;
-            }
-            std::ifstream schedstat(dir + "/task/" + entry->d_name + "/schedstat");
-            long long on_cpu = 0;
-            if (schedstat >> on_cpu) {
-                use.on_cpu_ns += on_cpu;
-            }
-        }
-        closedir(tasks);
-    }
-    return use;
+    return std::stoll(values[11]) + std::stoll(values[12]);
 }
 
 bool settled(pid_t pid, int limit_ms) {
-    std::optional<CpuUse> last = cpu_use(pid);
+    std::optional<double> last = process_cpu_ns(pid);
     for (int waited = 0; waited < limit_ms && last; waited += 300) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::optional<CpuUse> now = cpu_use(pid);
-        if (!now) {
+        const std::optional<double> now = process_cpu_ns(pid);
+        if (!now || !cpu_ticks(pid)) {
             return false;
         }
-        if (now->on_cpu_ns == last->on_cpu_ns) {
+        if (*now == *last) {
             return true;
         }
         last = now;

@@ -35,14 +35,9 @@ pid_t start_with_input(const std::string& path, const Environment& changes, int&
 // Waits for a child started with `start`.
 Finished wait_for(pid_t pid);
 
-// CPU time the process used so far: clock ticks of utime + stime over all its threads, ended ones
-// included, and nanoseconds on the CPU of its live threads as the scheduler counts them (which
-// misses threads that ended, so only good for telling whether it still runs).
-struct CpuUse {
-    long long ticks = 0;
-    long long on_cpu_ns = 0;
-};
-std::optional<CpuUse> cpu_use(pid_t pid);
+// Clock ticks of CPU the process used so far, utime + stime over all its threads, ended ones
+// included, as /proc/PID/stat has them; nothing once it has ended.
+std::optional<long long> cpu_ticks(pid_t pid);
 
 // CPU time the whole process used so far, in nanoseconds: utime + stime of all its threads, ended
 // ones included, as the kernel keeps it, without the rounding to clock ticks.
@@ -52,7 +47,7 @@ std::optional<double> process_cpu_ns(pid_t pid);
 std::optional<long> peak_resident_kib(pid_t pid);
 // The threads the process has now.
 std::optional<long> thread_count(pid_t pid);
-// Clock ticks in a second, as `cpu_use` counts them.
+// Clock ticks in a second, as `cpu_ticks` counts them.
 double ticks_per_second();
 
 // Ends a child: `end_key` already asked it to end; after `grace_ms` it gets SIGTERM, then SIGKILL.
