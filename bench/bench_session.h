@@ -18,8 +18,9 @@ class OpenGraphics {
     OpenGraphics& operator=(const OpenGraphics&) = delete;
 };
 
-// Runs `main_operation` with `keys` handed out in a loop, one code per key wait, for as long as
-// the benchmark runs: each iteration is one code read and answered up to the next key wait.
+// Runs `main_operation` with `keys` read from a file in a loop, one code per key wait, for as long
+// as the benchmark runs: each iteration is one code read and answered up to the next key wait,
+// with its picture composed.
 void run_program_on_keys(benchmark::State& state, int (*main_operation)(),
                          const std::vector<uint8_t>& keys);
 

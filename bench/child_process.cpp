@@ -1,6 +1,5 @@
 #include "child_process.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -18,7 +18,6 @@
 extern char** environ;
 
 namespace wirebox::bench {
-namespace {
 
 std::vector<std::string> environment_with(const Environment& changes) {
     std::vector<std::string> entries;
@@ -36,6 +35,8 @@ std::vector<std::string> environment_with(const Environment& changes) {
     }
     return entries;
 }
+
+namespace {
 
 pid_t spawn(std::vector<std::string> command, int stdin_fd, const Environment& changes) {
     posix_spawn_file_actions_t actions;
@@ -110,14 +111,57 @@ pid_t start_with_input(const std::string& path, const Environment& changes, int&
     return pid;
 }
 
-std::optional<long> peak_resident_kib(pid_t pid) {
+namespace {
+
+std::optional<long> status_field(pid_t pid, const std::string& name) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stol(line.substr(6));
+        if (line.rfind(name, 0) == 0) {
+            return std::stol(line.substr(name.size()));
         }
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<long> peak_resident_kib(pid_t pid) {
+    return status_field(pid, "VmHWM:");
+}
+
+std::optional<long> thread_count(pid_t pid) {
+    return status_field(pid, "Threads:");
+}
+
+std::optional<double> process_cpu_ns(pid_t pid) {
+    clockid_t clock = 0;
+    timespec used{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &used) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<double>(used.tv_sec) * 1e9 + static_cast<double>(used.tv_nsec);
+}
+
+double ticks_per_second() {
+    return static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+void end_child(pid_t pid, int grace_ms) {
+    if (pid <= 0) {
+        return;
+    }
+    for (int signal_number : {0, SIGTERM, SIGKILL}) {
+        if (signal_number != 0) {
+            kill(pid, signal_number);
+        }
+        for (int waited = 0; waited < grace_ms; waited += 10) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    waitpid(pid, nullptr, 0);
 }
 
 Finished wait_for(pid_t pid) {
@@ -132,9 +176,8 @@ Finished wait_for(pid_t pid) {
     return finished;
 }
 
-std::optional<CpuUse> cpu_use(pid_t pid) {
-    const std::string dir = "/proc/" + std::to_string(pid);
-    std::ifstream stat(dir + "/stat");
+std::optional<long long> cpu_ticks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), {});
     const size_t after_name = text.rfind(')');
     if (after_name == std::string::npos) {
@@ -149,33 +192,18 @@ std::optional<CpuUse> cpu_use(pid_t pid) {
     if (values.size() < 13 || values[0] == "Z") {
         return std::nullopt;
     }
-    CpuUse use;
-    use.ticks = std::stoll(values[11]) + std::stoll(values[12]);
-    if (DIR* tasks = opendir((dir + "/task").c_str())) {
-        while (const dirent* entry = readdir(tasks)) {
-            if (entry->d_name[0] == '.') {
-                continue;
-            }
-            std::ifstream schedstat(dir + "/task/" + entry->d_name + "/schedstat");
-            long long on_cpu = 0;
-            if (schedstat >> on_cpu) {
-                use.on_cpu_ns += on_cpu;
-            }
-        }
-        closedir(tasks);
-    }
-    return use;
+    return std::stoll(values[11]) + std::stoll(values[12]);
 }
 
 bool settled(pid_t pid, int limit_ms) {
-    std::optional<CpuUse> last = cpu_use(pid);
+    std::optional<double> last = process_cpu_ns(pid);
     for (int waited = 0; waited < limit_ms && last; waited += 300) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::optional<CpuUse> now = cpu_use(pid);
-        if (!now) {
+        const std::optional<double> now = process_cpu_ns(pid);
+        if (!now || !cpu_ticks(pid)) {
             return false;
         }
-        if (now->on_cpu_ns == last->on_cpu_ns) {
+        if (*now == *last) {
             return true;
         }
         last = now;

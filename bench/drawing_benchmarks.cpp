@@ -16,14 +16,42 @@ namespace {
 
 constexpr ClipRect drawing_area{50, 50, 589, 299};
 
-// A memset of `rows` rows of `width` bytes, the way a filled rectangle lies in a page.
-void memset_rows(benchmark::State& state, int width, int rows) {
+// A memset of `rows` rows of `width` bytes from (`x`, `y`), the way a filled rectangle lies in a
+// page.
+void memset_rows(benchmark::State& state, int x, int y, int width, int rows) {
     auto page = std::make_unique<Page>();
     uint8_t value = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(page->data());
-        for (int y = 0; y < rows; ++y) {
-            std::memset(&pixel(*page, 51, 51 + y), value, static_cast<size_t>(width));
+        for (int row = 0; row < rows; ++row) {
+            std::memset(&pixel(*page, x, y + row), value, static_cast<size_t>(width));
+        }
+        ++value;
+        benchmark::ClobberMemory();
+    }
+}
+
+// Where in the page the line's pixels are.
+std::vector<uint32_t> lit_offsets(const LineCase& c) {
+    auto page = std::make_unique<Page>();
+    draw_line(*page, drawing_area, 50 + c.x1, 50 + c.y1, 50 + c.x2, 50 + c.y2, 1);
+    std::vector<uint32_t> offsets;
+    for (size_t i = 0; i < page->size(); ++i) {
+        if ((*page)[i] == 1) {
+            offsets.push_back(static_cast<uint32_t>(i));
+        }
+    }
+    return offsets;
+}
+
+// One store to each pixel the line lights, and nothing else.
+void store_lit_pixels(benchmark::State& state, const std::vector<uint32_t>& offsets) {
+    auto page = std::make_unique<Page>();
+    uint8_t value = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(page->data());
+        for (const uint32_t offset : offsets) {
+            (*page)[offset] = value;
         }
         ++value;
         benchmark::ClobberMemory();
@@ -81,33 +109,36 @@ void floodfill_viewport(benchmark::State& state) {
 
 const std::vector<LineCase>& line_cases() {
     static const std::vector<LineCase> cases = {
-        {"short", "`line` short (11 pixels)", 10, 10, 20, 15},
-        {"long", "`line` long (corner to corner, 540 pixels)", 0, 0, 539, 249},
-        {"clipped", "`line` clipped (from far outside across the area)", -1000, -300, 1500, 600},
-        {"whole_range", "`line` from -32768, -32768 to 32767, 32767", -32768, -32768, 32767, 32767},
-        {"far_outside", "`line` far outside (nothing to draw)", -32768, -32768, 32767, -1000},
+        {"short", "line, short", 10, 10, 20, 15},
+        {"long", "line, corner to corner", 0, 0, 539, 249},
+        {"clipped", "line, clipped from far out", -1000, -300, 1500, 600},
+        {"whole_range", "line, -32768 to 32767", -32768, -32768, 32767, 32767},
+        {"far_outside", "line, far outside", -32768, -32768, 32767, -1000},
     };
     return cases;
 }
 
 int lit_pixels(const LineCase& c) {
-    auto page = std::make_unique<Page>();
-    draw_line(*page, drawing_area, 50 + c.x1, 50 + c.y1, 50 + c.x2, 50 + c.y2, 1);
-    return static_cast<int>(std::count(page->begin(), page->end(), 1));
+    return static_cast<int>(lit_offsets(c).size());
 }
 
 void register_drawing_benchmarks() {
     for (const LineCase& c : line_cases()) {
         benchmark::RegisterBenchmark(("line_" + c.name).c_str(),
                                      [&c](benchmark::State& s) { draw_one_line(s, c); });
-        const int lit = std::max(1, lit_pixels(c));
-        benchmark::RegisterBenchmark(("line_" + c.name + "_floor").c_str(),
-                                     [lit](benchmark::State& s) { memset_rows(s, lit, 1); });
+        benchmark::RegisterBenchmark(
+            ("line_" + c.name + "_floor").c_str(),
+            [offsets = lit_offsets(c)](benchmark::State& s) { store_lit_pixels(s, offsets); });
     }
     benchmark::RegisterBenchmark("clearviewport", clear_viewport);
+    benchmark::RegisterBenchmark("viewport_rows", [](benchmark::State& s) {
+        memset_rows(s, drawing_area.left, drawing_area.top, 540, 250);
+    });
     benchmark::RegisterBenchmark("floodfill_front_face", floodfill_front_face);
-    benchmark::RegisterBenchmark("floodfill_front_face_floor",
-                                 [](benchmark::State& s) { memset_rows(s, 99, 99); });
+    // The face's inside: (171, 101) to (269, 199) in the area.
+    benchmark::RegisterBenchmark("floodfill_front_face_floor", [](benchmark::State& s) {
+        memset_rows(s, drawing_area.left + 171, drawing_area.top + 101, 99, 99);
+    });
     benchmark::RegisterBenchmark("floodfill_viewport", floodfill_viewport);
 }
 

@@ -1,4 +1,4 @@
-// The one table ./wirebox bench prints: each figure beside its floor from the same run.
+// The one table ./wirebox bench prints: each figure beside its floor or anchor from the same run.
 #pragma once
 
 #include <map>
@@ -10,17 +10,32 @@ namespace wirebox::bench {
 
 struct Measure {
     double value = 0;
-    std::string unit;  // "ns", "KiB", "ticks"
+    std::string unit;  // "ns" (any time), "KiB", "ticks", or "" for a count
+};
+
+struct Goal {
+    enum class Kind {
+        ratio_at_most,  // figure / floor ≤ bound
+        ratio_below,    // figure / floor < bound
+        below,          // figure < bound, in the figure's unit
+        equals,         // figure == bound
+    };
+    Kind kind = Kind::ratio_at_most;
+    double bound = 0;
 };
 
 struct FigureRow {
     std::string figure;
     std::optional<Measure> measured;  // empty when it could not be measured here
-    std::string floor;                // empty when the floor is zero itself
+    std::string floor;                // what it is set beside; empty for none
     std::optional<Measure> floor_measured;
-    std::optional<double> goal_ratio;  // at most this many times the floor
-    bool goal_zero = false;            // the figure itself must be 0
-    std::string note;                  // why a figure is missing, or what it counts
+    std::vector<Goal> goals;
+    std::string note;  // why a figure is missing, or what it counts
+};
+
+struct Section {
+    std::string title;
+    std::vector<FigureRow> rows;
 };
 
 // Times in nanoseconds per iteration of the Google Benchmark runs, by benchmark name.
@@ -29,11 +44,13 @@ using Timings = std::map<std::string, double>;
 // A row from two benchmarks of the same run.
 FigureRow timed_row(const Timings& timings, const std::string& figure, const std::string& name,
                     const std::string& floor, const std::string& floor_name,
-                    std::optional<double> goal_ratio = std::nullopt);
+                    std::vector<Goal> goals = {});
 
-// Markdown, so that it goes into the README as it is.
-std::string format_table(const std::vector<FigureRow>& rows);
-// "15 cores, 23.4 GiB memory".
+// Aligned plain text, 100 columns at most, with the line that explains its words under it.
+std::string format_table(const std::vector<Section>& sections);
+// "15 cores, 24 GiB memory, no GPU render node".
 std::string machine_description();
+
+double median(std::vector<double> values);
 
 }  // namespace wirebox::bench

@@ -1,8 +1,12 @@
-// One key handled by a whole program, headless: from the code read to the next picture ready.
+// One key handled by a whole program in this process: from the code read to the next picture
+// composed.
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "bench_session.h"
 #include "boxmove.h"
@@ -24,17 +28,33 @@ void cuberot_key(benchmark::State& state) {
 }
 BENCHMARK(cuberot_key);
 
-// The least any new picture costs: every byte of the 540 x 250 drawing area written once.
-void memset_viewport(benchmark::State& state) {
+// The least a key with a new picture costs: its code read from a file, the 250 rows of the
+// viewport written, and the page copied into the picture handed to the display.
+void key_floor(benchmark::State& state) {
     auto page = std::make_unique<Page>();
-    uint8_t value = 0;
+    auto composed = std::make_unique<Page>();
+    const int fd = memfd_create("keys", MFD_CLOEXEC);
+    const std::vector<uint8_t> keys(4096, 'M');
+    if (fd < 0 || write(fd, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+        state.SkipWithError("no file for the keys");
+        return;
+    }
+    lseek(fd, 0, SEEK_SET);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(page->data());
-        std::memset(page->data() + 50 * screen_width_px, value++, 540 * 250);
+        uint8_t code = 0;
+        while (read(fd, &code, 1) != 1) {
+            lseek(fd, 0, SEEK_SET);
+        }
+        for (int row = 0; row < 250; ++row) {
+            std::memset(&pixel(*page, 50, 50 + row), code, 540);
+        }
+        std::memcpy(composed->data(), page->data(), page->size());
+        benchmark::DoNotOptimize(composed->data());
         benchmark::ClobberMemory();
     }
+    close(fd);
 }
-BENCHMARK(memset_viewport);
+BENCHMARK(key_floor);
 
 }  // namespace
 }  // namespace wirebox::bench

@@ -1,8 +1,7 @@
-// ./wirebox bench: runs every benchmark and its floor in one go and prints one table.
+// ./wirebox bench: every figure beside its floor or anchor, measured in one go, in one table.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -11,6 +10,8 @@
 #include "drawing_benchmarks.h"
 #include "figure_table.h"
 #include "process_figures.h"
+#include "terminal_figures.h"
+#include "window_figures.h"
 
 namespace wirebox::bench {
 namespace {
@@ -32,30 +33,83 @@ class Collector final : public benchmark::BenchmarkReporter {
     Timings timings;
 };
 
-std::vector<FigureRow> timed_rows(const Timings& t) {
-    const std::string viewport_floor = "`memset` of the 135,000 viewport bytes";
-    std::vector<FigureRow> rows = {
-        timed_row(t, "`boxmove`: one key, headless (code read → picture ready)", "boxmove_key",
-                  viewport_floor, "memset_viewport", 2.0),
-        timed_row(t, "`cuberot`: one key, headless (code read → picture ready)", "cuberot_key",
-                  viewport_floor, "memset_viewport", 2.0),
-    };
+const std::string viewport_floor = "memset 250 rows";
+
+Section headless_key_section(const Timings& t) {
+    const std::string key_floor = "read+rows+copy";
+    return {"in this process: one key, code read from a file → picture composed",
+            {timed_row(t, "boxmove key", "boxmove_key", key_floor, "key_floor",
+                       {{Goal::Kind::ratio_at_most, 2}}),
+             timed_row(t, "cuberot key", "cuberot_key", key_floor, "key_floor",
+                       {{Goal::Kind::ratio_at_most, 2}})}};
+}
+
+Section drawing_section(const Timings& t) {
+    Section section{"in this process: drawing operations beside the stores they cannot do without",
+                    {}};
     for (const LineCase& c : line_cases()) {
-        rows.push_back(
-            timed_row(t, c.what, "line_" + c.name,
-                      "`memset` of the " + std::to_string(lit_pixels(c)) + " pixels it lights",
-                      "line_" + c.name + "_floor"));
+        section.rows.push_back(timed_row(t, c.what, "line_" + c.name,
+                                         "its " + std::to_string(lit_pixels(c)) + " px stored",
+                                         "line_" + c.name + "_floor"));
     }
-    rows.push_back(timed_row(t, "`clearviewport` of the whole area", "clearviewport",
-                             viewport_floor, "memset_viewport"));
-    rows.push_back(timed_row(t, "window: a page turned into 32-bit pixels", "page_to_pixels",
-                             "`memcpy` of the same 896,000 bytes of output", "memcpy_pixels", 2.0));
-    rows.push_back(timed_row(t, "`floodfill` of the 99 × 99 front face (pattern 2)",
-                             "floodfill_front_face", "`memset` of its 99 rows of 99 bytes",
-                             "floodfill_front_face_floor"));
-    rows.push_back(timed_row(t, "`floodfill` of the whole viewport (pattern 2)",
-                             "floodfill_viewport", viewport_floor, "memset_viewport"));
-    return rows;
+    section.rows.push_back(
+        timed_row(t, "clearviewport", "clearviewport", viewport_floor, "viewport_rows"));
+    section.rows.push_back(timed_row(t, "floodfill 99 × 99 face", "floodfill_front_face",
+                                     "memset 99 rows", "floodfill_front_face_floor"));
+    section.rows.push_back(timed_row(t, "floodfill whole viewport", "floodfill_viewport",
+                                     viewport_floor, "viewport_rows"));
+    return section;
+}
+
+void progress(const char* what) {
+    std::cerr << " " << what << std::flush;
+}
+
+std::vector<Section> process_sections(const std::string& part) {
+    std::vector<Section> sections;
+    if (part.empty() || part == "window") {
+        progress("window");
+        for (Section& section : window_key_sections()) {
+            sections.push_back(std::move(section));
+        }
+    }
+    if (part.empty() || part == "start") {
+        progress("start");
+        sections.push_back(window_start_section());
+    }
+    if (part.empty() || part == "terminal") {
+        progress("terminal");
+        sections.push_back(terminal_section());
+    }
+    if (part.empty() || part == "idle") {
+        progress("idle");
+        sections.push_back({"idle: CPU ticks while boxmove waits 5 s for a key",
+                            {idle_in_window_row(), idle_in_terminal_row()}});
+    }
+    if (part.empty() || part == "headless") {
+        progress("headless");
+        Section headless{"headless processes: exec → first key wait and out; peak memory", {}};
+        for (const FigureRow& row : start_up_rows()) {
+            headless.rows.push_back(row);
+        }
+        for (const FigureRow& row : peak_memory_rows()) {
+            headless.rows.push_back(row);
+        }
+        sections.push_back(headless);
+    }
+    return sections;
+}
+
+int run_only(const std::string& part) {
+    std::cerr << "wirebox bench:" << std::flush;
+    const std::vector<Section> sections = process_sections(part);
+    std::cerr << "\n";
+    if (sections.empty()) {
+        std::cerr << "wirebox bench: --only takes window, start, terminal, idle or headless\n";
+        return 2;
+    }
+    std::cout << format_table(sections);
+    return 0;
 }
 
 }  // namespace
@@ -63,10 +117,22 @@ std::vector<FigureRow> timed_rows(const Timings& t) {
 
 int main(int argc, char** argv) {
     using namespace wirebox::bench;
-    std::vector<char*> arguments(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=7";
+    // --only=window, start, terminal, idle or headless measures that part alone.
+    std::string only;
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string_view(argv[i]).starts_with("--only=")) {
+            only = argv[i] + 7;
+        } else {
+            arguments.push_back(argv[i]);
+        }
+    }
+    if (!only.empty()) {
+        return run_only(only);
+    }
+    std::string repetitions = "--benchmark_repetitions=5";
     std::string aggregates = "--benchmark_report_aggregates_only=true";
-    std::string min_time = "--benchmark_min_time=0.2";
+    std::string min_time = "--benchmark_min_time=0.1";
     arguments.insert(arguments.begin() + 1,
                      {repetitions.data(), aggregates.data(), min_time.data()});
     int count = static_cast<int>(arguments.size());
@@ -75,34 +141,27 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) {
         return 2;
     }
-    std::cerr << "wirebox bench: measuring" << std::flush;
+    std::cerr << "wirebox bench: in this process" << std::flush;
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
-
-    std::vector<FigureRow> rows = timed_rows(collector.timings);
+    std::vector<Section> in_process = {headless_key_section(collector.timings),
+                                       drawing_section(collector.timings)};
     // A filter asks for some benchmarks only: the processes are left out then.
     const bool filtered = std::any_of(argv, argv + argc, [](const char* argument) {
         return std::string_view(argument).starts_with("--benchmark_filter");
     });
     if (filtered) {
         std::cerr << "\n";
-        std::cout << format_table(rows);
+        std::cout << format_table(in_process);
         return 0;
     }
-    for (const FigureRow& row : start_up_rows()) {
-        rows.push_back(row);
+    std::vector<Section> sections = process_sections("");
+    for (Section& section : in_process) {
+        sections.push_back(std::move(section));
     }
-    std::cerr << "." << std::flush;
-    for (const FigureRow& row : peak_memory_rows()) {
-        rows.push_back(row);
-    }
-    std::cerr << "." << std::flush;
-    rows.push_back(idle_in_window_row());
-    std::cerr << "." << std::flush;
-    rows.push_back(idle_in_terminal_row());
     std::cerr << "\n";
-
-    std::cout << "Machine: " << machine_description() << ". Times are medians of 7 runs.\n\n"
-              << format_table(rows);
+    std::cout << "Machine: " << machine_description()
+              << ". In-process times: medians of 5 runs.\n\n"
+              << format_table(sections);
     return 0;
 }

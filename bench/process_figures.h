@@ -1,5 +1,5 @@
-// The figures of whole processes: start-up, peak memory, and the CPU a program uses while it
-// waits for a key.
+// The figures of whole headless processes: start to the first key wait and out again (its input
+// ends there), and peak memory over a session.
 #pragma once
 
 #include <vector>
@@ -10,7 +10,5 @@ namespace wirebox::bench {
 
 std::vector<FigureRow> start_up_rows();
 std::vector<FigureRow> peak_memory_rows();
-FigureRow idle_in_terminal_row();
-FigureRow idle_in_window_row();
 
 }  // namespace wirebox::bench
