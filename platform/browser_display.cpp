@@ -107,13 +107,13 @@ extern "C" {
 // Called by the page for each keydown, also while the program is suspended in getch; it only
 // reads the table.
 EMSCRIPTEN_KEEPALIVE int wirebox_browser_key(const char* code, const char* key, int modifiers) {
-    using wirebox::BrowserKey;
-    const BrowserKey got = wirebox::browser_key(code, key, modifiers);
+    using wirebox::KeyCode;
+    const KeyCode got = wirebox::browser_key(code, key, modifiers);
     switch (got.kind) {
-        case BrowserKey::Kind::plain:
-            return got.code;
-        case BrowserKey::Kind::extended:
-            return wirebox::extended_bit | got.code;
+        case KeyCode::Kind::plain:
+            return got.value;
+        case KeyCode::Kind::extended:
+            return wirebox::extended_bit | got.value;
         default:
             return wirebox::no_code;
     }

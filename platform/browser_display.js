@@ -9,6 +9,7 @@ Module.wireboxScreen = (function () {
   var modifierCtrl = 1;
   var modifierAlt = 2;
   var modifierMeta = 4;
+  var modifierShift = 8;
   // Key presses not yet read: what is typed while the program is busy between two key waits.
   // Not capped, since no key may be lost.
 
@@ -35,7 +36,7 @@ Module.wireboxScreen = (function () {
 
   function translate(event) {
     var modifiers = (event.ctrlKey ? modifierCtrl : 0) | (event.altKey ? modifierAlt : 0) |
-                    (event.metaKey ? modifierMeta : 0);
+                    (event.metaKey ? modifierMeta : 0) | (event.shiftKey ? modifierShift : 0);
     var stack = stackSave();
     try {
       return Module['_wirebox_browser_key'](stackString(event.code), stackString(event.key),

@@ -4,93 +4,83 @@
 #include <optional>
 
 #include "cp866.h"
-#include "keys.h"
 
 namespace wirebox {
 namespace {
 
 struct Named {
     std::string_view name;
-    BrowserKey key;
+    Key key;
 };
 
-constexpr BrowserKey extended(uint8_t scan_code) {
-    return BrowserKey{BrowserKey::Kind::extended, scan_code};
-}
-constexpr BrowserKey plain(uint8_t code) {
-    return BrowserKey{BrowserKey::Kind::plain, code};
-}
-
 // By KeyboardEvent.key, so that the keypad's arrows follow Num Lock as the host sets it.
-constexpr std::array<Named, 24> named_keys = {{
-    {"ArrowUp", extended(scan::up)},
-    {"ArrowDown", extended(scan::down)},
-    {"ArrowLeft", extended(scan::left)},
-    {"ArrowRight", extended(scan::right)},
-    {"Home", extended(scan::home)},
-    {"End", extended(scan::end)},
-    {"PageUp", extended(scan::page_up)},
-    {"PageDown", extended(scan::page_down)},
-    {"Insert", extended(scan::insert)},
-    {"Delete", extended(scan::del)},
-    {"F1", extended(scan::f1)},
-    {"F2", extended(scan::f2)},
-    {"F3", extended(scan::f3)},
-    {"F4", extended(scan::f4)},
-    {"F5", extended(scan::f5)},
-    {"F6", extended(scan::f6)},
-    {"F7", extended(scan::f7)},
-    {"F8", extended(scan::f8)},
-    {"F9", extended(scan::f9)},
-    {"F10", extended(scan::f10)},
-    {"F11", extended(scan::f11)},
-    {"F12", extended(scan::f12)},
-    {"Enter", plain(13)},
-    {"Escape", plain(27)},
+constexpr std::array<Named, 26> named_keys = {{
+    {"ArrowUp", Key::up},
+    {"ArrowDown", Key::down},
+    {"ArrowLeft", Key::left},
+    {"ArrowRight", Key::right},
+    {"Home", Key::home},
+    {"End", Key::end},
+    {"PageUp", Key::page_up},
+    {"PageDown", Key::page_down},
+    {"Insert", Key::insert},
+    {"Delete", Key::del},
+    {"F1", Key::f1},
+    {"F2", Key::f2},
+    {"F3", Key::f3},
+    {"F4", Key::f4},
+    {"F5", Key::f5},
+    {"F6", Key::f6},
+    {"F7", Key::f7},
+    {"F8", Key::f8},
+    {"F9", Key::f9},
+    {"F10", Key::f10},
+    {"F11", Key::f11},
+    {"F12", Key::f12},
+    {"Enter", Key::enter},
+    {"Escape", Key::escape},
+    {"Backspace", Key::backspace},
+    {"Tab", Key::tab},
 }};
 
-constexpr std::array<Named, 2> editing_keys = {{
-    {"Backspace", plain(8)},
-    {"Tab", plain(9)},
+// By KeyboardEvent.code: the keys that type punctuation, by their US place.
+constexpr std::array<Named, 12> punctuation_keys = {{
+    {"Minus", character_key('-')},
+    {"Equal", character_key('=')},
+    {"BracketLeft", character_key('[')},
+    {"BracketRight", character_key(']')},
+    {"Backslash", character_key('\\')},
+    {"Semicolon", character_key(';')},
+    {"Quote", character_key('\'')},
+    {"Backquote", character_key('`')},
+    {"Comma", character_key(',')},
+    {"Period", character_key('.')},
+    {"Slash", character_key('/')},
+    {"Space", character_key(' ')},
 }};
 
-// "KeyQ" -> 'Q', "Digit1" -> '1'.
-std::optional<char> position_of(std::string_view code) {
+// "KeyQ" -> q, "Digit1" -> 1, "Comma" -> the comma's key.
+Key key_at(std::string_view code) {
     if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') {
-        return code[3];
+        return character_key(code[3]);
     }
     if (code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9') {
-        return code[5];
+        return character_key(code[5]);
     }
-    return std::nullopt;
+    for (const auto& named : punctuation_keys) {
+        if (code == named.name) {
+            return named.key;
+        }
+    }
+    return Key::none;
 }
 
-// Alt with a key gives the scan code of the key's place on a US keyboard; for the digit row, the
-// codes a PC keyboard gives with Alt.
-BrowserKey alt_key(std::string_view code) {
-    char key = 0;
-    if (code == "Minus") {
-        key = '-';
-    } else if (code == "Equal") {
-        key = '=';
-    } else if (const auto place = position_of(code)) {
-        key = *place;
-    }
-    const uint8_t scan_code = scan::alt_code(key);
-    return scan_code != 0 ? extended(scan_code) : BrowserKey{};
-}
-
-// A Latin letter the layout puts on the key, else the letter at the key's US position.
-BrowserKey ctrl_key(std::string_view code, std::string_view key) {
-    char letter = 0;
+// With Ctrl, a Latin letter the layout puts on the key (Dvorak), else the key's US place.
+Key ctrl_key_at(std::string_view code, std::string_view key) {
     if (key.size() == 1 && ((key[0] >= 'a' && key[0] <= 'z') || (key[0] >= 'A' && key[0] <= 'Z'))) {
-        letter = static_cast<char>(key[0] & ~0x20);
-    } else if (const auto place = position_of(code); place && *place >= 'A') {
-        letter = *place;
-    } else {
-        return {};
+        return character_key(key[0]);
     }
-    return plain(static_cast<uint8_t>(letter - 'A' + 1));
+    return key_at(code);
 }
 
 // The one character `key` holds, or nothing when it names a key ("Shift", "Dead", ...).
@@ -108,29 +98,22 @@ std::optional<char32_t> single_character(std::string_view key) {
 
 }  // namespace
 
-BrowserKey browser_key(std::string_view code, std::string_view key, int modifiers) {
+KeyCode browser_key(std::string_view code, std::string_view key, int modifiers) {
     if ((modifiers & browser_modifier::meta) != 0) {
         return {};
     }
+    const Modifiers held{.shift = (modifiers & browser_modifier::shift) != 0,
+                         .ctrl = (modifiers & browser_modifier::ctrl) != 0,
+                         .alt = (modifiers & browser_modifier::alt) != 0};
     for (const auto& named : named_keys) {
         if (key == named.name) {
-            return named.key;
+            return pc_key_code(named.key, held);
         }
-    }
-    const bool ctrl = (modifiers & browser_modifier::ctrl) != 0;
-    const bool alt = (modifiers & browser_modifier::alt) != 0;
-    if (alt && !ctrl) {
-        return alt_key(code);
-    }
-    for (const auto& named : editing_keys) {
-        if (key == named.name) {
-            return named.key;
-        }
-    }
-    if (ctrl && !alt) {
-        return ctrl_key(code, key);
     }
     // Ctrl and Alt together are AltGr on some systems: the character it makes is the key.
+    if (held.ctrl != held.alt) {
+        return pc_key_code(held.ctrl ? ctrl_key_at(code, key) : key_at(code), held);
+    }
     const auto ch = single_character(key);
     if (!ch) {
         return {};
@@ -139,7 +122,7 @@ BrowserKey browser_key(std::string_view code, std::string_view key, int modifier
     if (byte < 0) {
         return {};
     }
-    return plain(static_cast<uint8_t>(byte));
+    return KeyCode::plain(static_cast<uint8_t>(byte));
 }
 
 }  // namespace wirebox

@@ -1,11 +1,17 @@
-// Scan codes that extended keys deliver after their leading 0.
+// The PC keyboard's rules, stated once: which codes getch gives for a key and the modifiers held.
+// Each back end only says which key its host reported; this table says what that key gives.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
-namespace wirebox::scan {
+#include "key_queue.h"
+
+namespace wirebox {
+
+namespace scan {
 inline constexpr uint8_t alt_d = 0x20;
 inline constexpr uint8_t f1 = 0x3B;
 inline constexpr uint8_t f2 = 0x3C;
@@ -29,32 +35,81 @@ inline constexpr uint8_t insert = 0x52;
 inline constexpr uint8_t del = 0x53;
 inline constexpr uint8_t f11 = 0x85;
 inline constexpr uint8_t f12 = 0x86;
+}  // namespace scan
 
-namespace detail {
-inline constexpr std::array<uint8_t, 128> alt_codes = [] {
-    std::array<uint8_t, 128> table{};
-    const auto row = [&table](std::string_view keys, uint8_t first) {
-        for (const char c : keys) {
-            table[static_cast<uint8_t>(c)] = first++;
-        }
-    };
-    row("qwertyuiop[]", 0x10);
-    row("QWERTYUIOP{}", 0x10);
-    row("asdfghjkl;'`", 0x1E);
-    row("ASDFGHJKL:\"~", 0x1E);
-    row("\\zxcvbnm,./", 0x2B);
-    row("|ZXCVBNM<>?", 0x2B);
-    row("1234567890-=", 0x78);
-    row("!@#$%^&*()_+", 0x78);
-    return table;
-}();
-}  // namespace detail
+// What one key press gives getch: nothing, one code, or 0 and then a scan code.
+struct KeyCode {
+    enum class Kind : uint8_t { none, plain, extended };
+    Kind kind = Kind::none;
+    uint8_t value = 0;
 
-// What Alt gives after its 0 with the key that types `ch` on a US keyboard, shifted or not: the
-// key's scan code for the letter rows, and for the digit row the codes a PC keyboard gives with
-// Alt (Alt+1 is 0x78). 0 when the key has no Alt form.
-constexpr uint8_t alt_code(char ch) {
-    const auto byte = static_cast<uint8_t>(ch);
-    return byte < detail::alt_codes.size() ? detail::alt_codes[byte] : 0;
+    static constexpr KeyCode plain(uint8_t code) { return {Kind::plain, code}; }
+    static constexpr KeyCode extended(uint8_t scan_code) { return {Kind::extended, scan_code}; }
+    friend bool operator==(const KeyCode&, const KeyCode&) = default;
+};
+
+void push_key(KeyCode code, KeyQueue& keys);
+
+// A key by its place on a US keyboard. A key that types a character is named by the character
+// it types unshifted ('a', '1', '-', ','); use character_key to make one.
+enum class Key : uint8_t {
+    none = 0,
+    enter = 0x80,
+    escape,
+    backspace,
+    tab,
+    up,
+    down,
+    left,
+    right,
+    home,
+    end,
+    page_up,
+    page_down,
+    insert,
+    del,
+    f1,
+    f2,
+    f3,
+    f4,
+    f5,
+    f6,
+    f7,
+    f8,
+    f9,
+    f10,
+    f11,
+    f12,
+};
+
+// The characters that name keys: letters, digits, the punctuation keys and space.
+inline constexpr std::string_view character_keys =
+    "abcdefghijklmnopqrstuvwxyz0123456789-=[]\\;'`,./ ";
+
+// The key that types `ch` unshifted (a capital letter names its key too); Key::none for others.
+constexpr Key character_key(char ch) {
+    if (ch >= 'A' && ch <= 'Z') {
+        ch = static_cast<char>(ch - 'A' + 'a');
+    }
+    return character_keys.find(ch) != std::string_view::npos ? static_cast<Key>(ch) : Key::none;
 }
-}  // namespace wirebox::scan
+
+struct Modifiers {
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+};
+
+struct KeyPress {
+    Key key = Key::none;
+    Modifiers held{};
+};
+
+// The key and Shift that type the ASCII character `ch` on a US keyboard.
+std::optional<KeyPress> us_key_typing(char ch);
+
+// What a PC keyboard gives for the key with the modifiers held. Kind::none for a key that types
+// a character without Ctrl or Alt: that character, as the host's layout makes it, is the code.
+KeyCode pc_key_code(Key key, Modifiers held);
+
+}  // namespace wirebox

@@ -1,6 +1,7 @@
 #include "terminal_keys.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "cp866.h"
@@ -11,87 +12,100 @@ namespace {
 
 constexpr uint8_t esc = 0x1B;
 
-// What a finished sequence gives: a plain code, or 0 and a scan code.
-struct Key {
-    uint8_t code = 0;
-    bool extended = false;
-};
-constexpr Key plain(uint8_t code) {
-    return {code, false};
-}
-constexpr Key extended(uint8_t scan) {
-    return {scan, true};
-}
-
-constexpr uint8_t scan_back_tab = 0x0F;
-
 struct ByteKey {
     uint8_t byte;
-    Key key;
+    KeyPress press;
 };
 
 // Esc [ <letter> and Esc O <letter>, with or without parameters: a modifier (Esc [1;5A is
-// Ctrl+Up) gives the plain key. The lower-case arrows are rxvt's Shift and Ctrl arrows.
+// Ctrl+Up) leaves the key as it is. The lower-case arrows are rxvt's Shift and Ctrl arrows.
 constexpr ByteKey letter_keys[] = {
-    {'A', extended(scan::up)},    {'B', extended(scan::down)}, {'C', extended(scan::right)},
-    {'D', extended(scan::left)},  {'H', extended(scan::home)}, {'F', extended(scan::end)},
-    {'P', extended(scan::f1)},    {'Q', extended(scan::f2)},   {'R', extended(scan::f3)},
-    {'S', extended(scan::f4)},    {'a', extended(scan::up)},   {'b', extended(scan::down)},
-    {'c', extended(scan::right)}, {'d', extended(scan::left)},
+    {'A', {Key::up}},    {'B', {Key::down}}, {'C', {Key::right}}, {'D', {Key::left}},
+    {'H', {Key::home}},  {'F', {Key::end}},  {'P', {Key::f1}},    {'Q', {Key::f2}},
+    {'R', {Key::f3}},    {'S', {Key::f4}},   {'a', {Key::up}},    {'b', {Key::down}},
+    {'c', {Key::right}}, {'d', {Key::left}},
 };
 // Only after Esc [.
-constexpr ByteKey csi_only_keys[] = {{'Z', extended(scan_back_tab)}};
+constexpr ByteKey csi_only_keys[] = {{'Z', {Key::tab, {.shift = true}}}};
 // Only after Esc O: the keypad's Enter in application mode.
-constexpr ByteKey ss3_only_keys[] = {{'M', plain(13)}};
+constexpr ByteKey ss3_only_keys[] = {{'M', {Key::enter}}};
 
 // Esc [ <number> ~ (VT220 and xterm; rxvt ends modified forms in $, ^ or @ instead of ~).
 struct NumberKey {
     unsigned number;
-    uint8_t scan;
+    Key key;
 };
 constexpr NumberKey number_keys[] = {
-    {1, scan::home},      {2, scan::insert}, {3, scan::del},  {4, scan::end},  {5, scan::page_up},
-    {6, scan::page_down}, {7, scan::home},   {8, scan::end},  {11, scan::f1},  {12, scan::f2},
-    {13, scan::f3},       {14, scan::f4},    {15, scan::f5},  {17, scan::f6},  {18, scan::f7},
-    {19, scan::f8},       {20, scan::f9},    {21, scan::f10}, {23, scan::f11}, {24, scan::f12},
+    {1, Key::home},      {2, Key::insert}, {3, Key::del},  {4, Key::end},  {5, Key::page_up},
+    {6, Key::page_down}, {7, Key::home},   {8, Key::end},  {11, Key::f1},  {12, Key::f2},
+    {13, Key::f3},       {14, Key::f4},    {15, Key::f5},  {17, Key::f6},  {18, Key::f7},
+    {19, Key::f8},       {20, Key::f9},    {21, Key::f10}, {23, Key::f11}, {24, Key::f12},
 };
 constexpr std::string_view number_finals = "~$^@";
 
 // The Linux console's F1-F5: Esc [ [ A to Esc [ [ E.
 constexpr std::string_view linux_function_finals = "ABCDE";
-constexpr uint8_t linux_function_scans[] = {scan::f1, scan::f2, scan::f3, scan::f4, scan::f5};
+constexpr Key linux_function_keys[] = {Key::f1, Key::f2, Key::f3, Key::f4, Key::f5};
 
-// Esc and a key is that key with Alt. Beyond the keys that type characters, the terminal sends
-// Backspace, Enter and Tab as bytes of their own. 0 means no Alt form.
-constexpr uint8_t alt_code(uint8_t byte) {
+// The key a byte below 0x20 or 0x7F stands for. Most are Ctrl with a key; Backspace, Tab and
+// Enter have bytes of their own, which Ctrl+H, Ctrl+I and Ctrl+M share on a PC too.
+std::optional<KeyPress> control_byte_key(uint8_t byte) {
+    constexpr Modifiers ctrl{.ctrl = true};
     switch (byte) {
+        case 0x00:
+            return KeyPress{character_key('2'), ctrl};  // Ctrl+@
+        case 0x08:
         case 0x7F:
-            return 0x0E;  // Backspace
-        case '\r':
-            return 0x1C;  // Enter
+            return KeyPress{Key::backspace};  // terminals send one or the other
         case '\t':
-            return 0xA5;  // Tab
+            return KeyPress{Key::tab};
+        case '\r':
+            return KeyPress{Key::enter};
+        case 0x1C:
+            return KeyPress{character_key('\\'), ctrl};
+        case 0x1D:
+            return KeyPress{character_key(']'), ctrl};
+        case 0x1E:
+            return KeyPress{character_key('6'), ctrl};
+        case 0x1F:
+            return KeyPress{character_key('-'), ctrl};
         default:
-            return scan::alt_code(static_cast<char>(byte));
+            break;
     }
+    if (byte >= 0x01 && byte <= 0x1A) {
+        return KeyPress{character_key(static_cast<char>('a' + byte - 1)), ctrl};
+    }
+    return std::nullopt;
+}
+
+// Esc and a byte is the byte's key with Alt: a character's key, or Backspace, Tab or Enter.
+// Other control bytes have no Alt form that a terminal sends.
+KeyCode alt_code(uint8_t byte) {
+    std::optional<KeyPress> press;
+    if (byte >= 0x20 && byte < 0x7F) {
+        press = us_key_typing(static_cast<char>(byte));
+    } else if (byte == 0x08 || byte == 0x7F || byte == '\t' || byte == '\r') {
+        press = control_byte_key(byte);
+    }
+    if (!press) {
+        return {};
+    }
+    press->held.alt = true;
+    return pc_key_code(press->key, press->held);
 }
 
 template <size_t n>
-const Key* find_letter(const ByteKey (&table)[n], uint8_t byte) {
+const KeyPress* find_letter(const ByteKey (&table)[n], uint8_t byte) {
     for (const auto& entry : table) {
         if (entry.byte == byte) {
-            return &entry.key;
+            return &entry.press;
         }
     }
     return nullptr;
 }
 
-void push_key(const Key& key, KeyQueue& keys) {
-    if (key.extended) {
-        keys.push_extended(key.code);
-    } else {
-        keys.push(key.code);
-    }
+void push_press(const KeyPress& press, KeyQueue& keys) {
+    push_key(pc_key_code(press.key, press.held), keys);
 }
 
 bool is_parameter(uint8_t byte) {
@@ -113,9 +127,9 @@ void TerminalKeyDecoder::timeout(KeyQueue& keys) {
     if (state_ == State::escape) {
         keys.push(esc);
     } else if (state_ == State::csi && sequence_length_ == 0) {
-        keys.push_extended(alt_code('['));
+        push_key(alt_code('['), keys);
     } else if (state_ == State::ss3 && sequence_length_ == 0) {
-        keys.push_extended(alt_code('O'));
+        push_key(alt_code('O'), keys);
     }
     state_ = State::ground;
 }
@@ -138,7 +152,7 @@ void TerminalKeyDecoder::feed_byte(uint8_t byte, KeyQueue& keys) {
             state_ = State::ground;
             const size_t at = linux_function_finals.find(static_cast<char>(byte));
             if (at != std::string_view::npos) {
-                keys.push_extended(linux_function_scans[at]);
+                push_press({linux_function_keys[at]}, keys);
             } else {
                 ground(byte, keys);
             }
@@ -153,10 +167,8 @@ void TerminalKeyDecoder::feed_byte(uint8_t byte, KeyQueue& keys) {
 void TerminalKeyDecoder::ground(uint8_t byte, KeyQueue& keys) {
     if (byte == esc) {
         state_ = State::escape;
-    } else if (byte == 0x7F) {
-        keys.push(8);  // Backspace, as most terminals send it
-    } else if (byte == 0x00) {
-        keys.push_extended(0x03);  // Ctrl+@, as a PC keyboard gives it
+    } else if (const auto press = control_byte_key(byte)) {
+        push_press(*press, keys);
     } else if (byte < 0x80) {
         keys.push(byte);
     } else if (byte >= 0xC2 && byte <= 0xDF) {
@@ -185,9 +197,9 @@ void TerminalKeyDecoder::escape(uint8_t byte, KeyQueue& keys) {
         start_sequence(State::ss3);
     } else if (byte == esc) {
         keys.push(esc);  // the first Esc was a key of its own; the second may begin a sequence
-    } else if (const uint8_t code = alt_code(byte); code != 0) {
+    } else if (const KeyCode code = alt_code(byte); code.kind != KeyCode::Kind::none) {
         state_ = State::ground;
-        keys.push_extended(code);
+        push_key(code, keys);
     } else {
         state_ = State::ground;
         keys.push(esc);
@@ -232,16 +244,16 @@ void TerminalKeyDecoder::finish_csi(uint8_t final_byte, KeyQueue& keys) {
     if (number_finals.find(static_cast<char>(final_byte)) != std::string_view::npos) {
         for (const auto& entry : number_keys) {
             if (entry.number == first_parameter_) {
-                keys.push_extended(entry.scan);
+                push_press({entry.key}, keys);
                 return;
             }
         }
         return;
     }
-    if (const Key* key = find_letter(letter_keys, final_byte)) {
-        push_key(*key, keys);
-    } else if (const Key* key = find_letter(csi_only_keys, final_byte)) {
-        push_key(*key, keys);
+    if (const KeyPress* press = find_letter(letter_keys, final_byte)) {
+        push_press(*press, keys);
+    } else if (const KeyPress* press = find_letter(csi_only_keys, final_byte)) {
+        push_press(*press, keys);
     }
     // Anything else (mouse and focus reports, pasted-text brackets) is not a key.
 }
@@ -253,10 +265,10 @@ void TerminalKeyDecoder::ss3(uint8_t byte, KeyQueue& keys) {
     }
     state_ = State::ground;
     if (is_final(byte)) {
-        if (const Key* key = find_letter(letter_keys, byte)) {
-            push_key(*key, keys);
-        } else if (const Key* key = find_letter(ss3_only_keys, byte)) {
-            push_key(*key, keys);
+        if (const KeyPress* press = find_letter(letter_keys, byte)) {
+            push_press(*press, keys);
+        } else if (const KeyPress* press = find_letter(ss3_only_keys, byte)) {
+            push_press(*press, keys);
         }
         return;
     }

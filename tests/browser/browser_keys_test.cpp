@@ -12,19 +12,19 @@ constexpr int ctrl = browser_modifier::ctrl;
 constexpr int alt = browser_modifier::alt;
 constexpr int meta = browser_modifier::meta;
 
-constexpr BrowserKey plain(uint8_t code) {
-    return {BrowserKey::Kind::plain, code};
+constexpr KeyCode plain(uint8_t code) {
+    return {KeyCode::Kind::plain, code};
 }
-constexpr BrowserKey extended(uint8_t scan_code) {
-    return {BrowserKey::Kind::extended, scan_code};
+constexpr KeyCode extended(uint8_t scan_code) {
+    return {KeyCode::Kind::extended, scan_code};
 }
-constexpr BrowserKey nothing{};
+constexpr KeyCode nothing{};
 
 struct Case {
     const char* code;  // KeyboardEvent.code
     const char* key;   // KeyboardEvent.key
     int modifiers;
-    BrowserKey expected;
+    KeyCode expected;
 };
 
 std::string describe(const Case& c) {
@@ -33,9 +33,9 @@ std::string describe(const Case& c) {
 
 void expect_all(std::initializer_list<Case> cases) {
     for (const Case& c : cases) {
-        const BrowserKey got = browser_key(c.code, c.key, c.modifiers);
+        const KeyCode got = browser_key(c.code, c.key, c.modifiers);
         EXPECT_EQ(got.kind, c.expected.kind) << describe(c);
-        EXPECT_EQ(got.code, c.expected.code) << describe(c);
+        EXPECT_EQ(got.value, c.expected.value) << describe(c);
     }
 }
 
@@ -84,7 +84,7 @@ TEST(BrowserKeys, ControlKeysGiveTheirCodes) {
     });
 }
 
-TEST(BrowserKeys, AltWithALetterOrDigitGivesTheUsPositionScanCode) {
+TEST(BrowserKeys, AltWithACharacterKeyGivesTheUsPositionScanCode) {
     expect_all({
         {"KeyD", "d", alt, extended(0x20)},
         {"KeyQ", "q", alt, extended(0x10)},
@@ -100,8 +100,8 @@ TEST(BrowserKeys, AltWithALetterOrDigitGivesTheUsPositionScanCode) {
         {"Digit0", "0", alt, extended(0x81)},
         {"Minus", "-", alt, extended(0x82)},
         {"Equal", "=", alt, extended(0x83)},
-        {"Comma", ",", alt, nothing},
-        {"Backspace", "Backspace", alt, nothing},
+        {"Comma", ",", alt, extended(0x33)},
+        {"Backspace", "Backspace", alt, extended(0x0E)},
     });
 }
 

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Alt+D on a Cyrillic layout", SDL_SCANCODE_D, 0x0432, KMOD_LALT, extended(0x20)},
         KeyCase{"Alt+1", SDL_SCANCODE_1, SDLK_1, KMOD_LALT, extended(0x78)},
         KeyCase{"Alt+0", SDL_SCANCODE_0, SDLK_0, KMOD_LALT, extended(0x81)},
-        KeyCase{"Alt+comma: nothing", SDL_SCANCODE_COMMA, SDLK_COMMA, KMOD_LALT, nothing},
+        KeyCase{"Alt+comma", SDL_SCANCODE_COMMA, SDLK_COMMA, KMOD_LALT, extended(0x33)},
         KeyCase{"Ctrl+A", SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL, code(1)},
         KeyCase{"Ctrl+C", SDL_SCANCODE_C, SDLK_c, KMOD_RCTRL, code(3)},
         KeyCase{"Ctrl+Z", SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL, code(26)},
