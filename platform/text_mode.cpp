@@ -5,11 +5,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <string>
 
-#include "cp866.h"
 #include "graphics_session.h"
+#include "key_queue.h"
 #include "raw_keys.h"
+#include "terminal_keys.h"
 #ifndef __EMSCRIPTEN__
 #include "terminal_handover.h"
 #endif
@@ -17,78 +17,88 @@
 namespace wirebox {
 namespace {
 
-// The bytes of one key press arrive together; what follows within this time belongs to it.
-constexpr int same_key_ms = 30;
+enum class Read { byte, timed_out, ended };
 
-bool read_byte(unsigned char& byte, int timeout_ms) {
+Read read_byte(uint8_t& byte, int timeout_ms) {
     if (timeout_ms >= 0) {
         pollfd fd{STDIN_FILENO, POLLIN, 0};
-        if (poll(&fd, 1, timeout_ms) <= 0) {
-            return false;
+        int ready = 0;
+        do {
+            ready = poll(&fd, 1, timeout_ms);
+        } while (ready < 0 && errno == EINTR);
+        if (ready == 0) {
+            return Read::timed_out;
+        }
+        if (ready < 0) {
+            return Read::ended;
         }
     }
     for (;;) {
         const ssize_t got = read(STDIN_FILENO, &byte, 1);
         if (got == 1) {
-            return true;
+            return Read::byte;
         }
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        return false;
+        return Read::ended;
     }
 }
 
-// Reads one key in raw mode: an escape sequence gives 0 (the first code of an extended key),
-// a UTF-8 character its code page 866 code.
-int read_terminal_key() {
-    unsigned char first = 0;
-    if (!read_byte(first, -1)) {
-        return 0;
+// What one key press gave beyond the code getch returned: an extended key's scan code waits here
+// for the next getch.
+KeyQueue& unread_codes() {
+    static KeyQueue codes;
+    return codes;
+}
+
+// Reads in raw mode until one whole key press is decoded, as the terminal display reads keys.
+void read_terminal_key(KeyQueue& keys) {
+    TerminalKeyDecoder decoder;
+    while ((keys.empty() || decoder.pending()) &&
+           keys.room() >= TerminalKeyDecoder::most_codes_per_byte) {
+        uint8_t byte = 0;
+        const int wait_ms = decoder.pending() ? TerminalKeyDecoder::sequence_wait_ms : -1;
+        const Read got = read_byte(byte, wait_ms);
+        if (got == Read::byte) {
+            decoder.feed({&byte, 1}, keys);
+        } else {
+            decoder.timeout(keys);
+            if (got == Read::ended) {
+                return;
+            }
+        }
     }
-    unsigned char rest[16];
-    int count = 0;
-    unsigned char byte = 0;
-    while (count < 16 && read_byte(byte, same_key_ms)) {
-        rest[count++] = byte;
-    }
-    if (first == 0x1B) {
-        return count > 0 ? 0 : 0x1B;
-    }
-    if (first >= 0xC0 && count > 0) {
-        std::string bytes(1, static_cast<char>(first));
-        bytes.append(reinterpret_cast<const char*>(rest), static_cast<size_t>(count));
-        size_t at = 0;
-        const int code = unicode_to_cp866(next_utf8(bytes, at));
-        return code < 0 ? 0 : code;
-    }
-    return first;
+}
+
+int plain_byte() {
+    uint8_t byte = 0;
+    return read_byte(byte, -1) == Read::byte ? byte : 0;
 }
 
 }  // namespace
 
 int text_mode_getch() {
-    std::fflush(stdout);
-    if (!isatty(STDIN_FILENO)) {
-        unsigned char byte = 0;
-        return read_byte(byte, -1) ? byte : 0;
+    KeyQueue& keys = unread_codes();
+    if (!keys.empty()) {
+        return keys.pop();
     }
+    std::fflush(stdout);
     termios saved{};
-    if (tcgetattr(STDIN_FILENO, &saved) != 0) {
-        unsigned char byte = 0;
-        return read_byte(byte, -1) ? byte : 0;
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) {
+        return plain_byte();
     }
 #ifdef __EMSCRIPTEN__
     const termios raw = raw_keys(saved);
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    const int code = read_terminal_key();
+    read_terminal_key(keys);
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 #else
     take_terminal(saved, raw_keys(saved), {}, -1);
-    const int code = read_terminal_key();
+    read_terminal_key(keys);
     give_back_terminal();
 #endif
-    return code;
+    return keys.empty() ? 0 : keys.pop();
 }
 
 }  // namespace wirebox

@@ -1,0 +1,27 @@
+// Writes every code getch returns in text mode (no initgraph) into the file named by its
+// argument, one decimal number a line, until Esc (27), which it writes too.
+#include <cstdio>
+
+#include "console.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: text_key_echo FILE\n");
+        return 2;
+    }
+    std::FILE* out = std::fopen(argv[1], "w");
+    if (out == nullptr) {
+        std::perror(argv[1]);
+        return 2;
+    }
+    for (;;) {
+        const int code = getch();
+        std::fprintf(out, "%d\n", code);
+        std::fflush(out);
+        if (code == 27) {
+            break;
+        }
+    }
+    std::fclose(out);
+    return 0;
+}
