@@ -55,8 +55,10 @@ class Display {
     virtual void close() = 0;
 };
 
-// Each back end's file defines its maker. A maker returns nullptr, with the reason in `why`,
-// when the back end was not built into this program.
+// Each back end's file defines its maker, and a build that leaves the back end out has no maker
+// for it: the browser build defines only make_browser_display, the host build all but that one.
+// A maker always returns a display and leaves `why` as it is; whether the back end can run here
+// is for its open to say.
 std::unique_ptr<Display> make_headless_display(std::string& why);
 std::unique_ptr<Display> make_window_display(std::string& why);
 std::unique_ptr<Display> make_terminal_display(std::string& why);
