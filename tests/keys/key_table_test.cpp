@@ -163,7 +163,7 @@ const CrossCase cases[] = {
     {"Alt+Enter",
      {SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, "the window's full-screen key"},
      {"\x1b\r"},
-     {"Enter", "Enter", b_alt},
+     {"Enter", "Enter", b_alt, "the page's full-screen key"},
      ext(0x1C)},
     {"Alt+Esc",
      {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_LALT},
