@@ -1,5 +1,7 @@
 #include "keys.h"
 
+#include <iterator>
+
 namespace wirebox {
 namespace {
 
@@ -55,6 +57,8 @@ constexpr uint8_t cursor_and_function_scans[] = {
     scan::f3,      scan::f4,        scan::f5,     scan::f6,    scan::f7,   scan::f8,
     scan::f9,      scan::f10,       scan::f11,    scan::f12,
 };
+static_assert(std::size(cursor_and_function_scans) ==
+              static_cast<size_t>(Key::f12) - static_cast<size_t>(Key::up) + 1);
 
 }  // namespace
 

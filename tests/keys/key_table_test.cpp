@@ -170,6 +170,11 @@ const CrossCase cases[] = {
      {"\x1b\x1b", "a terminal sends two Escs, as for Esc twice"},
      {"Escape", "Escape", b_alt},
      ext(0x01)},
+    {"Ctrl+Alt+D: Alt wins",
+     {SDL_SCANCODE_D, SDLK_d, KMOD_LCTRL | KMOD_LALT},
+     {"\x1b\x04", "Esc and a control byte is Esc, then that byte's key"},
+     {"KeyD", "d", b_ctrl | b_alt, "Ctrl+Alt is AltGr on some systems: the character it types"},
+     ext(0x20)},
     // Ctrl.
     {"Ctrl+A", {SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL}, {"\x01"}, {"KeyA", "a", b_ctrl}, plain(1)},
     {"Ctrl+Z", {SDL_SCANCODE_Z, SDLK_z, KMOD_RCTRL}, {"\x1a"}, {"KeyZ", "z", b_ctrl}, plain(26)},
@@ -268,7 +273,7 @@ KeyCode from_window(const WindowPress& press) {
     }
 }
 
-KeyCode from_terminal(const std::string& bytes) {
+std::vector<int> terminal_codes(const std::string& bytes) {
     TerminalKeyDecoder decoder;
     KeyQueue keys;
     decoder.feed({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, keys);
@@ -277,6 +282,11 @@ KeyCode from_terminal(const std::string& bytes) {
     while (!keys.empty()) {
         codes.push_back(keys.pop());
     }
+    return codes;
+}
+
+KeyCode from_terminal(const std::string& bytes) {
+    const std::vector<int> codes = terminal_codes(bytes);
     if (codes.empty()) {
         return {};
     }
@@ -325,6 +335,8 @@ TEST(KeyTable, AKeyAHostCannotDeliverArrivesAsTheKeyItLooksLike) {
     EXPECT_EQ(describe(from_terminal("\x08")), "8") << "Ctrl+Backspace looks like Backspace";
     EXPECT_EQ(describe(from_terminal("\t")), "9") << "Ctrl+Tab looks like Tab";
     EXPECT_EQ(describe(from_terminal("\r")), "13") << "Ctrl+Enter looks like Enter";
+    EXPECT_EQ(terminal_codes("\x1b\x04"), (std::vector<int>{27, 4})) << "Ctrl+Alt+D";
+    EXPECT_EQ(describe(browser_key("KeyD", "d", b_ctrl | b_alt)), "100") << "AltGr's d";
     // Alt+Tab, if the desktop lets it through, is still Alt+Tab.
     EXPECT_EQ(describe(from_window({SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LALT})), "0 165");
     EXPECT_EQ(describe(browser_key("Tab", "Tab", b_alt)), "0 165");
