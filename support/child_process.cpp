@@ -37,12 +37,17 @@ std::vector<std::string> environment_with(const Environment& changes) {
 
 namespace {
 
-// Standard output and error go to `out_fd` and `err_fd`, or to /dev/null when they are -1.
+// Standard output and error go to `out_fd` and `err_fd`, or to /dev/null when they are -1; with
+// `stdin_fd` -1 standard input is closed.
 pid_t spawn(std::vector<std::string> command, int stdin_fd, int out_fd, int err_fd,
-            const Environment& changes) {
+            const Environment& changes, const std::vector<int>& closed_in_child = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, stdin_fd, STDIN_FILENO);
+    if (stdin_fd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, stdin_fd, STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+    }
     for (const auto& [fd, target] :
          {std::pair{out_fd, STDOUT_FILENO}, std::pair{err_fd, STDERR_FILENO}}) {
         if (fd >= 0) {
@@ -50,6 +55,9 @@ pid_t spawn(std::vector<std::string> command, int stdin_fd, int out_fd, int err_
         } else {
             posix_spawn_file_actions_addopen(&actions, target, "/dev/null", O_WRONLY, 0);
         }
+    }
+    for (const int fd : closed_in_child) {
+        posix_spawn_file_actions_addclose(&actions, fd);
     }
     std::vector<std::string> entries = environment_with(changes);
     std::vector<char*> envp;
@@ -136,10 +144,11 @@ void feed_and_drain(int in, const std::string& input, int out, int err, ProcessR
 }  // namespace
 
 ProcessResult run_child(const std::string& path, const std::string& input,
-                        const Environment& changes, ChildOutput output) {
+                        const Environment& changes, ChildOutput output, ChildInput stdin_kind) {
     const bool keep = output == ChildOutput::keep;
     int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
-    if (pipe2(in, O_CLOEXEC) != 0 || (keep && (pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)))) {
+    if ((stdin_kind == ChildInput::pipe && pipe2(in, O_CLOEXEC) != 0) ||
+        (keep && (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0))) {
         for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
             if (fd >= 0) {
                 close(fd);
@@ -174,12 +183,13 @@ pid_t start_child(const std::vector<std::string>& command, const Environment& ch
     return pid;
 }
 
-pid_t start_child_with_input(const std::string& path, const Environment& changes, int& input) {
+pid_t start_child_with_input(const std::string& path, const Environment& changes, int& input,
+                             const std::vector<int>& closed_in_child) {
     int in[2];
     if (pipe2(in, O_CLOEXEC) != 0) {
         return -1;
     }
-    const pid_t pid = spawn({path}, in[0], -1, -1, changes);
+    const pid_t pid = spawn({path}, in[0], -1, -1, changes, closed_in_child);
     close(in[0]);
     input = in[1];
     return pid;

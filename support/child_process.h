@@ -26,17 +26,22 @@ struct ProcessResult {
 };
 
 enum class ChildOutput { discard, keep };
+// `closed`: the program starts with no standard input at all, not even /dev/null.
+enum class ChildInput { pipe, closed };
 
 // Runs `path` with `input` on standard input (a pipe, closed after it) and waits for it. Input is
 // fed while the output is read, so that neither side can block the other.
 ProcessResult run_child(const std::string& path, const std::string& input,
-                        const Environment& changes, ChildOutput output = ChildOutput::discard);
+                        const Environment& changes, ChildOutput output = ChildOutput::discard,
+                        ChildInput stdin_kind = ChildInput::pipe);
 
 // Starts the program `command[0]` with the arguments that follow, standard input from /dev/null
 // and its output thrown away; the caller waits for it.
 pid_t start_child(const std::vector<std::string>& command, const Environment& changes);
-// Starts `path` like that but with a pipe on standard input, whose writing end goes to `input`.
-pid_t start_child_with_input(const std::string& path, const Environment& changes, int& input);
+// Starts `path` like that but with a pipe on standard input, whose writing end goes to `input`,
+// and the descriptors `closed_in_child` closed before it runs.
+pid_t start_child_with_input(const std::string& path, const Environment& changes, int& input,
+                             const std::vector<int>& closed_in_child = {});
 // Waits for a child started with one of the above.
 ProcessResult wait_for_child(pid_t pid);
 
