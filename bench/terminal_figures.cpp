@@ -200,7 +200,7 @@ std::string boxmove_picture(const std::string& dir) {
     const ProcessResult run =
         run_child(bin_dir + "/boxmove", " ",
                   {{"WIREBOX_DISPLAY", "headless"}, {"WIREBOX_SNAPSHOTS", dir + "/shots"}});
-    const std::string picture = dir + "/shots/0001.png";
+    const std::string picture = dir + "/shots/00000001.png";
     return run.status == 0 && std::filesystem::exists(picture) ? picture : "";
 }
 
