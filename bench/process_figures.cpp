@@ -11,7 +11,7 @@
 #include <thread>
 #include <utility>
 
-#include "child_process.h"
+#include "process_stats.h"
 
 namespace wirebox::bench {
 namespace {
@@ -40,7 +40,7 @@ const std::vector<std::pair<std::string, std::string>> sessions = {
 double median_start_ns(const std::string& path, const Environment& env) {
     std::vector<double> times;
     for (int i = 0; i < 31; ++i) {
-        times.push_back(run_to_end(path, "", env).wall_ns);
+        times.push_back(run_child(path, "", env).wall_ns);
     }
     return median(times);
 }
@@ -66,7 +66,7 @@ std::vector<FigureRow> start_up_rows() {
 std::optional<long> peak_before_last_key(const std::string& path, const std::string& keys,
                                          const Environment& env) {
     int input = -1;
-    const pid_t pid = start_with_input(path, env, input);
+    const pid_t pid = start_child_with_input(path, env, input);
     if (pid <= 0) {
         return std::nullopt;
     }
@@ -76,7 +76,7 @@ std::optional<long> peak_before_last_key(const std::string& path, const std::str
     std::optional<long> peak = settled(pid, 20000) ? peak_resident_kib(pid) : std::nullopt;
     [[maybe_unused]] const ssize_t last = write(input, keys.data() + keys.size() - 1, 1);
     close(input);
-    if (wait_for(pid).status != 0) {
+    if (wait_for_child(pid).status != 0) {
         peak.reset();
     }
     return peak;

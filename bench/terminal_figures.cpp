@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "child_process.h"
+#include "process_stats.h"
 
 namespace wirebox::bench {
 namespace {
@@ -130,7 +130,7 @@ std::optional<double> cpu_ns_to_end(const InPty& child) {
     while (read(child.master, buffer, sizeof buffer) > 0) {
     }
     close(child.master);
-    const Finished finished = wait_for(child.pid);
+    const ProcessResult finished = wait_for_child(child.pid);
     if (finished.status != 0) {
         return std::nullopt;
     }
@@ -197,24 +197,11 @@ PictureRun boxmove_pictures(Cells cells) {
 
 // boxmove's first picture, as its headless run saves it.
 std::string boxmove_picture(const std::string& dir) {
-    const Finished run =
-        run_to_end(bin_dir + "/boxmove", " ",
-                   {{"WIREBOX_DISPLAY", "headless"}, {"WIREBOX_SNAPSHOTS", dir + "/shots"}});
-    const std::string picture = dir + "/shots/0001.png";
+    const ProcessResult run =
+        run_child(bin_dir + "/boxmove", " ",
+                  {{"WIREBOX_DISPLAY", "headless"}, {"WIREBOX_SNAPSHOTS", dir + "/shots"}});
+    const std::string picture = dir + "/shots/00000001.png";
     return run.status == 0 && std::filesystem::exists(picture) ? picture : "";
-}
-
-std::string run_capture(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            out.append(buffer, got);
-        }
-        pclose(pipe);
-    }
-    return out;
 }
 
 }  // namespace
@@ -280,9 +267,9 @@ FigureRow idle_in_terminal_row() {
     FigureRow row{"terminal (tmux)", std::nullopt, "", std::nullopt, {{Goal::Kind::equals, 0}}, ""};
     const std::string socket = "/tmp/wirebox-bench-tmux-" + std::to_string(getpid());
     const std::string tmux = "env -u TMUX tmux -S " + socket + " -f /dev/null ";
-    run_capture(tmux + "new-session -d -x 100 -y 30 'exec env WIREBOX_DISPLAY=terminal " + bin_dir +
-                "/boxmove' 2>&1");
-    const std::string pane = run_capture(tmux + "display -p '#{pane_pid}' 2>/dev/null");
+    shell_output(tmux + "new-session -d -x 100 -y 30 'exec env WIREBOX_DISPLAY=terminal " +
+                 bin_dir + "/boxmove' 2>&1");
+    const std::string pane = shell_output(tmux + "display -p '#{pane_pid}' 2>/dev/null");
     const pid_t pid = pane.empty() ? -1 : static_cast<pid_t>(std::stol(pane));
     if (pid <= 0) {
         row.note = "tmux could not be started";
@@ -304,9 +291,9 @@ FigureRow idle_in_terminal_row() {
             row.note = "the program ended while it waited";
         }
     }
-    run_capture(tmux + "send-keys Space 2>&1");
+    shell_output(tmux + "send-keys Space 2>&1");
     std::this_thread::sleep_for(200ms);
-    run_capture(tmux + "kill-server 2>&1");
+    shell_output(tmux + "kill-server 2>&1");
     unlink(socket.c_str());
     return row;
 }

@@ -10,7 +10,7 @@
 #include <thread>
 #include <utility>
 
-#include "child_process.h"
+#include "process_stats.h"
 #include "x_server.h"
 
 namespace wirebox::bench {
@@ -61,7 +61,7 @@ struct KeyRun {
 std::optional<unsigned long> start_window(XServer& x, const std::vector<std::string>& command,
                                           pid_t& pid, std::string& problem) {
     x.drain();
-    pid = start(command, window_environment(x));
+    pid = start_child(command, window_environment(x));
     const auto mapped = x.next_map(Clock::now() + 20s);
     if (!mapped) {
         problem = "no window was mapped";
@@ -148,7 +148,7 @@ StartRun start_once(XServer& x, const std::vector<std::string>& command, const E
     StartRun run;
     x.drain();
     const auto began = Clock::now();
-    const pid_t pid = start(command, env);
+    const pid_t pid = start_child(command, env);
     if (auto mapped = x.next_map(began + 20s)) {
         const auto until = mapped->at + 1s;
         run.maps = 1;

@@ -161,7 +161,7 @@ void clearviewport() {
         return;
     }
     wirebox::Page& page = s.screen.active();
-    wirebox::DamageLog& damage = s.screen.active_damage();
+    wirebox::LinesSinceClear& damage = s.screen.active_damage();
     if (damage.undraw_suffices(s.screen.viewport)) {
         for (const wirebox::DrawnLine& drawn : damage) {
             wirebox::draw_line(page, drawn.clip, drawn.x1, drawn.y1, drawn.x2, drawn.y2, 0);

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "console_grid.h"
-#include "damage_log.h"
+#include "lines_since_clear.h"
 #include "page.h"
 #include "text_runs.h"
 
@@ -19,7 +19,7 @@ struct FillStyle {
 
 struct Screen {
     std::array<Page, 2> pages{};
-    std::array<DamageLog, 2> damage{};
+    std::array<LinesSinceClear, 2> lines_since_clear{};
     std::array<TextRuns, 2> text{};
     int active_page = 0;
     int visual_page = 0;
@@ -31,7 +31,7 @@ struct Screen {
     ConsoleGrid console{};
 
     Page& active() { return pages[active_page]; }
-    DamageLog& active_damage() { return damage[active_page]; }
+    LinesSinceClear& active_damage() { return lines_since_clear[active_page]; }
     TextRuns& active_text() { return text[active_page]; }
     const Page& visual() const { return pages[visual_page]; }
     // The text the visual page still shows.

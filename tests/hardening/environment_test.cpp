@@ -1,9 +1,7 @@
 // The programs in a hostile environment: snapshots into directories they cannot or must not
 // write, and standard input that ends or is closed before the first key.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,31 +114,11 @@ TEST(StandardInput, EndingBeforeTheFirstKeyEndsEveryProgramWithStatusThree) {
 
 // Runs `program` headless with no standard input at all; returns its status and standard error.
 std::pair<int, std::string> run_without_stdin(const std::string& program, const fs::path& shots) {
-    int err[2];
-    if (pipe2(err, O_CLOEXEC) != 0) {
-        return {-1, ""};
-    }
-    const std::string path = bin_path(program);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(STDIN_FILENO);
-        dup2(err[1], STDERR_FILENO);
-        setenv("WIREBOX_DISPLAY", "headless", 1);
-        setenv("WIREBOX_SNAPSHOTS", shots.c_str(), 1);
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(err[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(err[0], buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<size_t>(got));
-    }
-    close(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text};
+    const ProcessResult result =
+        run_child(bin_path(program), "",
+                  {{"WIREBOX_DISPLAY", "headless"}, {"WIREBOX_SNAPSHOTS", shots.string()}},
+                  ChildOutput::keep, ChildInput::closed);
+    return {result.status, result.err};
 }
 
 // With standard input closed, the snapshot directory must not become the keyboard.
@@ -158,34 +136,13 @@ TEST(StandardInput, ClosedIsToldAsSuchAndNoFileIsReadAsKeys) {
 // Starts headless boxmove with snapshots into `shots` and its standard input a pipe that stays
 // open, so that it runs until told otherwise; `close_fds` are closed in it before the start.
 pid_t start_boxmove(const fs::path& shots, int& input, const std::vector<int>& close_fds = {}) {
-    int in[2];
-    if (pipe2(in, O_CLOEXEC) != 0) {
-        return -1;
-    }
-    const std::string path = bin_path("boxmove");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in[0], STDIN_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        for (const int fd : close_fds) {
-            close(fd);
-        }
-        setenv("WIREBOX_DISPLAY", "headless", 1);
-        setenv("WIREBOX_SNAPSHOTS", shots.c_str(), 1);
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(in[0]);
-    input = in[1];
-    return pid;
+    return start_child_with_input(
+        bin_path("boxmove"),
+        {{"WIREBOX_DISPLAY", "headless"}, {"WIREBOX_SNAPSHOTS", shots.string()}}, input, close_fds);
 }
 
 int wait_status(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return wait_for_child(pid).status;
 }
 
 bool is_partial(const std::string& name) {

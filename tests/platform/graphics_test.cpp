@@ -221,6 +221,34 @@ TEST(Graphics, ClearingByUndrawingLinesLeavesWhatAFullClearWould) {
     EXPECT_TRUE(result.waits[0].screen.pages[1] == *reference[1]);
 }
 
+// The log holds a bounded number of lines; one past it must make the next clear a full one, not
+// leave the line it could not hold on the page.
+TEST(Graphics, ClearingAfterAsManyLinesAsTheLogHoldsAndOneMore) {
+    const int capacity = static_cast<int>(LinesSinceClear::capacity);
+    const auto blank = std::make_unique<Page>();
+    for (const int lines : {capacity, capacity + 1}) {
+        run_session(
+            [&] {
+                open_drawing_area();
+                clearviewport();
+                for (int i = 0; i < lines; ++i) {
+                    setcolor(static_cast<int16_t>(1 + i % 15));
+                    line(0, static_cast<int16_t>(i), 100, static_cast<int16_t>(i));
+                }
+                // Within the limit the cheap clear is still the one taken.
+                EXPECT_EQ(
+                    session().screen.active_damage().undraw_suffices(session().screen.viewport),
+                    lines <= capacity)
+                    << lines;
+                clearviewport();
+                EXPECT_TRUE(session().screen.active() == *blank) << lines << " lines";
+                closegraph();
+                return 0;
+            },
+            {});
+    }
+}
+
 TEST(Graphics, ErrorMessages) {
     struct Case {
         int16_t code;

@@ -41,24 +41,37 @@ TEST(DrawLine, LightsBothEndPointsAndOnePixelPerMajorStep) {
     }
 }
 
-// Every pixel of the whole line, by stepping its major axis with no clipping at all.
-std::vector<std::pair<int, int>> unclipped_line(int x1, int y1, int x2, int y2) {
+// The pixels of the whole line, by stepping its major axis with no clipping at all, that lie
+// inside `box`. Only the steps whose major coordinate falls within the box are taken, so a line
+// across the 16-bit range costs no more than one across the screen.
+std::vector<std::pair<int, int>> line_pixels_in(const ClipRect& box, int x1, int y1, int x2,
+                                                int y2) {
     const int dx = x2 - x1, dy = y2 - y1;
     const int n = std::max(std::abs(dx), std::abs(dy));
     std::vector<std::pair<int, int>> out;
     if (n == 0) {
-        return {{x1, y1}};
+        if (box.contains(x1, y1)) {
+            out.push_back({x1, y1});
+        }
+        return out;
     }
     // Minor axis rounded half up, as the rasteriser defines the line.
     auto minor = [n](int start, int d, int i) {
         const long long k = (2LL * i * std::abs(d) + n) / (2LL * n);
         return start + (d >= 0 ? 1 : -1) * static_cast<int>(k);
     };
-    for (int i = 0; i <= n; ++i) {
-        if (std::abs(dx) >= std::abs(dy)) {
-            out.push_back({x1 + (dx >= 0 ? i : -i), minor(y1, dy, i)});
-        } else {
-            out.push_back({minor(x1, dx, i), y1 + (dy >= 0 ? i : -i)});
+    const bool x_major = std::abs(dx) >= std::abs(dy);
+    const int start = x_major ? x1 : y1;
+    const bool forward = (x_major ? dx : dy) >= 0;
+    const int low = x_major ? box.left : box.top, high = x_major ? box.right : box.bottom;
+    const int first = std::max(0, forward ? low - start : start - high);
+    const int last = std::min(n, forward ? high - start : start - low);
+    for (int i = first; i <= last; ++i) {
+        const std::pair<int, int> p = x_major
+                                          ? std::pair{x1 + (forward ? i : -i), minor(y1, dy, i)}
+                                          : std::pair{minor(x1, dx, i), y1 + (forward ? i : -i)};
+        if (box.contains(p.first, p.second)) {
+            out.push_back(p);
         }
     }
     return out;
@@ -70,21 +83,23 @@ TEST(DrawLine, ClippingNeverMovesAPixel) {
     std::mt19937 random(20261220);
     std::uniform_int_distribution<int> near(-300, 900);
     std::uniform_int_distribution<int> far(-32768, 32767);
+    const auto blank = std::make_unique<Page>();
+    const auto page = std::make_unique<Page>();
     for (const ClipRect clip :
          {ClipRect{50, 50, 589, 299}, ClipRect{}, ClipRect{300, 7, 302, 340}}) {
         for (int round = 0; round < 1500; ++round) {
             auto& coordinate = round % 4 == 0 ? far : near;
             const int x1 = coordinate(random), y1 = coordinate(random);
             const int x2 = coordinate(random), y2 = coordinate(random);
-            auto page = std::make_unique<Page>();
             draw_line(*page, clip, x1, y1, x2, y2, 1);
-            Pixels expected;
-            for (const auto& p : unclipped_line(x1, y1, x2, y2)) {
-                if (clip.contains(p.first, p.second)) {
-                    expected.insert(p);
-                }
+            // Rubbing out the expected pixels must leave the page blank: this sees a missing pixel,
+            // a stray one anywhere, and a wrong colour, without scanning the page into a set.
+            for (const auto& [x, y] : line_pixels_in(clip, x1, y1, x2, y2)) {
+                ASSERT_EQ(pixel(*page, x, y), 1)
+                    << x << "," << y << " of " << x1 << "," << y1 << " -> " << x2 << "," << y2;
+                pixel(*page, x, y) = 0;
             }
-            ASSERT_EQ(lit(*page, 1), expected) << x1 << "," << y1 << " -> " << x2 << "," << y2;
+            ASSERT_TRUE(*page == *blank) << x1 << "," << y1 << " -> " << x2 << "," << y2;
         }
     }
 }

@@ -4,16 +4,14 @@
 #include <map>
 #include <string>
 
+#include "child_process.h"
+
 namespace wirebox::test {
 
-struct ProcessResult {
-    int status = -1;  // exit status, or 128 + signal
-    std::string out;
-    std::string err;
-};
+using wirebox::ProcessResult;
 
 // Runs bin/`program` with `input` on standard input (a pipe, then closed) and the environment
-// changed by `env` (an empty value unsets the variable).
+// changed by `env` (an empty value unsets the variable), keeping what it writes.
 ProcessResult run_program(const std::string& program, const std::string& input,
                           const std::map<std::string, std::string>& env);
 

@@ -5,12 +5,9 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -18,98 +15,26 @@
 #include <utility>
 #include <vector>
 
+#include "child_process.h"
 #include "cp866.h"
 #include "page.h"
 #include "support/png_read.h"
 #include "support/process.h"
 #include "support/scratch.h"
+#include "tmux_pane.h"
 #include "window/x_desktop.h"
 
 namespace wirebox::test {
 namespace {
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (const char c : text) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
-
-std::string output_of(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            out.append(buffer, got);
-        }
-        pclose(pipe);
-    }
-    return out;
-}
-
-// A program alone in a tmux pane of a server of its own; what it writes is kept in a file.
-class Pane {
+// A program alone in a tmux pane; what it writes is kept.
+class Pane : public TmuxPane {
   public:
     Pane(const std::string& program, int columns, int rows) {
-        static std::atomic<int> count{0};
-        socket_ = "/tmp/wirebox-pane-" + std::to_string(getpid()) + "-" + std::to_string(count++);
-        tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-             " -s test " +
-             quoted("WIREBOX_DISPLAY=terminal " + quoted(bin_path(program)) + "; sleep 600"));
-        tmux("pipe-pane -o -t test " + quoted("cat > " + quoted(socket_ + ".out")));
+        start("WIREBOX_DISPLAY=terminal " + shell_quote(bin_path(program)) + "; sleep 600", columns,
+              rows);
+        keep_output();
     }
-    ~Pane() {
-        tmux("kill-server");
-        std::remove(socket_.c_str());
-        std::remove((socket_ + ".out").c_str());
-    }
-    std::string tmux(const std::string& arguments) const {
-        return output_of("env -u TMUX tmux -S " + quoted(socket_) + " -f /dev/null " + arguments +
-                         " 2>&1");
-    }
-    std::vector<std::string> screen() const {
-        std::vector<std::string> lines;
-        std::istringstream in(tmux("capture-pane -p -t test"));
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
-    void keys(const std::string& names) const { tmux("send-keys -t test " + names); }
-    bool wait_for(const std::function<bool(const std::vector<std::string>&)>& ready) const {
-        for (int i = 0; i < 400; ++i) {
-            if (ready(screen())) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return false;
-    }
-    // The screen once two looks 50 ms apart agree: a large picture takes a while to arrive.
-    std::vector<std::string> settled() const {
-        std::vector<std::string> previous = screen();
-        for (int i = 0; i < 200; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            std::vector<std::string> now = screen();
-            if (now == previous) {
-                return now;
-            }
-            previous = std::move(now);
-        }
-        return previous;
-    }
-    // Everything the program has written to the terminal so far.
-    std::string written() const {
-        std::ifstream in(socket_ + ".out", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-  private:
-    std::string socket_;
 };
 
 // A screen as code points, row by row.
@@ -338,7 +263,7 @@ TEST(RealTerminals, AHugeTerminalGetsThePictureAtTheLargestUsefulSize) {
 }
 
 bool installed(const std::string& tool) {
-    return output_of("command -v " + tool + " 2>/dev/null").size() > 0;
+    return shell_output("command -v " + tool + " 2>/dev/null").size() > 0;
 }
 
 TEST(RealTerminals, XtermAsAVt340ShowsTheFrameWholeInSixel) {
@@ -348,9 +273,10 @@ TEST(RealTerminals, XtermAsAVt340ShowsTheFrameWholeInSixel) {
     XDesktop desktop;
     ASSERT_TRUE(desktop.ok()) << desktop.problem();
     // 200 x 70 cells of the 6 x 13 font leave room for the picture at more than its own size.
-    const Child xterm({"xterm", "-ti", "vt340", "-geometry", "200x70+0+0", "-e", "sh", "-c",
-                       "WIREBOX_DISPLAY=terminal " + quoted(bin_path("boxmove")) + "; sleep 600"},
-                      desktop.env(), desktop.dir(), desktop.dir() + "/stderr.txt");
+    const Child xterm(
+        {"xterm", "-ti", "vt340", "-geometry", "200x70+0+0", "-e", "sh", "-c",
+         "WIREBOX_DISPLAY=terminal " + shell_quote(bin_path("boxmove")) + "; sleep 600"},
+        desktop.env(), desktop.dir(), desktop.dir() + "/stderr.txt");
     // The frame's colour (55FFFF), give or take what the sixel palette rounds.
     const auto frame_colour = [](uint32_t rgb) {
         return (rgb >> 16) < 0x70 && ((rgb >> 8) & 0xFF) > 0xE0 && (rgb & 0xFF) > 0xE0;

@@ -4,17 +4,15 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "support/process.h"
+#include "tmux_pane.h"
 
 namespace wirebox::test {
 namespace {
@@ -25,103 +23,34 @@ const std::string boxmove_message =
     "\xD0\xBD\xD0\xB0\xD0\xB6\xD0\xBC\xD0\xB8\xD1\x82\xD0\xB5 "
     "\xD0\x9F\xD0\xA0\xD0\x9E\xD0\x91\xD0\x95\xD0\x9B";
 
-std::string shell_quote(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-std::string run_capture(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            out.append(buffer, got);
-        }
-        pclose(pipe);
-    }
-    return out;
-}
-
-// One tmux server on a socket of its own, so that tests can run side by side.
-class Tmux {
+// The program in a shell that records the terminal's settings around it and its exit status.
+class Tmux : public TmuxPane {
   public:
-    Tmux(const std::string& program, int columns, int rows) {
-        static std::atomic<int> count{0};
-        socket_ = "/tmp/wirebox-tmux-" + std::to_string(getpid()) + "-" + std::to_string(count++);
-        status_file_ = socket_ + ".status";
-        const std::string script =
-            "stty -g > " + shell_quote(socket_ + ".before") +
-            "; echo earlier-content; WIREBOX_DISPLAY=terminal " + shell_quote(bin_path(program)) +
-            "; echo $? > " + shell_quote(status_file_) + "; stty -g > " +
-            shell_quote(socket_ + ".after") + "; echo program-ended; exec sleep 600";
-        tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-             " -s test " + shell_quote("sh -c " + shell_quote(script)));
-    }
-    ~Tmux() {
-        tmux("kill-server");
-        std::remove(socket_.c_str());
-        std::remove(status_file_.c_str());
-        std::remove((socket_ + ".before").c_str());
-        std::remove((socket_ + ".after").c_str());
+    Tmux(const std::string& program, int columns, int rows)
+        : before_(file(".before")), after_(file(".after")), status_file_(file(".status")) {
+        const std::string script = "stty -g > " + shell_quote(before_) +
+                                   "; echo earlier-content; WIREBOX_DISPLAY=terminal " +
+                                   shell_quote(bin_path(program)) + "; echo $? > " +
+                                   shell_quote(status_file_) + "; stty -g > " +
+                                   shell_quote(after_) + "; echo program-ended; exec sleep 600";
+        start("sh -c " + shell_quote(script), columns, rows);
     }
     // The terminal's settings before the program started and after it ended.
     bool settings_restored() const {
-        const auto read = [](const std::string& path) {
-            std::ifstream in(path);
-            std::string value;
-            in >> value;
-            return value;
-        };
-        const std::string before = read(socket_ + ".before");
-        return !before.empty() && before == read(socket_ + ".after");
+        const std::string before = first_word(before_);
+        return !before.empty() && before == first_word(after_);
     }
+    std::string status() const { return first_word(status_file_); }
 
-    std::string tmux(const std::string& arguments) const {
-        return run_capture("env -u TMUX tmux -S " + shell_quote(socket_) + " -f /dev/null " +
-                           arguments + " 2>&1");
-    }
-    std::vector<std::string> screen() const {
-        std::vector<std::string> lines;
-        std::istringstream in(tmux("capture-pane -p -t test"));
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
-    void keys(const std::string& names) const { tmux("send-keys -t test " + names); }
-
-    // Waits, up to a generous limit, until the screen satisfies `ready`.
-    bool wait_for(const std::function<bool(const std::vector<std::string>&)>& ready) const {
-        for (int i = 0; i < 400; ++i) {
-            if (ready(screen())) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return false;
-    }
-    std::string status() const {
-        std::ifstream in(status_file_);
+  private:
+    static std::string first_word(const std::string& path) {
+        std::ifstream in(path);
         std::string value;
         in >> value;
         return value;
     }
-    pid_t program_pid() const {
-        const std::string shell = tmux("display -p -t test '#{pane_pid}'");
-        std::ifstream children("/proc/" + std::to_string(std::stoi(shell)) + "/task/" +
-                               std::to_string(std::stoi(shell)) + "/children");
-        pid_t pid = 0;
-        children >> pid;
-        return pid;
-    }
 
-  private:
-    std::string socket_;
-    std::string status_file_;
+    std::string before_, after_, status_file_;
 };
 
 bool contains(const std::vector<std::string>& lines, const std::string& text) {

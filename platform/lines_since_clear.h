@@ -15,7 +15,7 @@ struct DrawnLine {
     ClipRect clip;
 };
 
-class DamageLog {
+class LinesSinceClear {
   public:
     static constexpr size_t capacity = 64;
 
