@@ -80,7 +80,6 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
     std::cout.flush();
     s.saved_cout = std::cout.rdbuf(&s.console_buf);
     s.snapshots.start();
-    wirebox::present(s);
 }
 
 int16_t graphresult() {
@@ -204,9 +203,6 @@ void setvisualpage(int16_t page) {
     if (s.screen.visual_page != page) {
         s.screen.visual_page = page;
         wirebox::mark_shown_changed(s);
-    }
-    if (s.shown_changed) {
-        wirebox::present(s);
     }
 }
 

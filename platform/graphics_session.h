@@ -14,7 +14,7 @@
 namespace wirebox {
 
 // Bytes inserted into std::cout while the graphics mode is open land in the console grid and are
-// on the display before the insertion returns.
+// shown at the next key wait.
 class ConsoleStreambuf final : public std::streambuf {
   protected:
     int_type overflow(int_type ch) override;

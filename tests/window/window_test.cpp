@@ -14,6 +14,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The title names the program and how to end it.
+const std::string boxmove_title = "boxmove \u2014 arrows move, space ends";
+
 std::vector<std::string> files_in(const std::string& dir, const std::string& prefix) {
     std::vector<std::string> names;
     if (DIR* d = opendir(dir.c_str())) {
@@ -79,8 +82,8 @@ class WindowTest : public ::testing::Test {
 
 TEST_F(WindowTest, ArrowsMoveTheBoxAsTheirCodesDoAndPrintScreenSavesThePicture) {
     auto boxmove = start({bin_path("boxmove")});
-    const std::string window = desktop_->find_window("boxmove");
-    ASSERT_FALSE(window.empty()) << "no window titled boxmove; stderr: " << stderr_text();
+    const std::string window = desktop_->find_window(boxmove_title);
+    ASSERT_FALSE(window.empty()) << "no window titled " << boxmove_title << "; stderr: " << stderr_text();
     ASSERT_TRUE(waits_reached(1));
     ASSERT_TRUE(desktop_->type(window, {"Right", "Right", "Up", "Print"}));
     // getch was called for the first picture and twice (0, then the scan code) per arrow.
@@ -183,7 +186,7 @@ class FullScreenTest : public WindowTest, public ::testing::WithParamInterface<P
 TEST_P(FullScreenTest, AltEnterFillsTheScreenAndComesBack) {
     const Placement placement = GetParam();
     auto boxmove = start({bin_path("boxmove")}, {{"WIREBOX_ASPECT", placement.aspect}});
-    const std::string window = desktop_->find_window("boxmove");
+    const std::string window = desktop_->find_window(boxmove_title);
     ASSERT_FALSE(window.empty()) << stderr_text();
     ASSERT_TRUE(waits_reached(1));
     int width = 0, height = 0;
@@ -242,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Aspects, FullScreenTest,
 
 TEST_F(WindowTest, WaitingForAKeyTakesNoCpu) {
     auto boxmove = start({bin_path("boxmove")});
-    ASSERT_FALSE(desktop_->find_window("boxmove").empty()) << stderr_text();
+    ASSERT_FALSE(desktop_->find_window(boxmove_title).empty()) << stderr_text();
     ASSERT_TRUE(waits_reached(1));
     std::this_thread::sleep_for(300ms);
     // Every thread's wake-ups: a timer or a polling loop would show here.
@@ -271,7 +274,7 @@ TEST_F(WindowTest, WaitingForAKeyTakesNoCpu) {
 
 TEST_F(WindowTest, ALostDisplayIsReportedAndEndsWithAnError) {
     auto boxmove = start({bin_path("boxmove")});
-    ASSERT_FALSE(desktop_->find_window("boxmove").empty()) << stderr_text();
+    ASSERT_FALSE(desktop_->find_window(boxmove_title).empty()) << stderr_text();
     ASSERT_TRUE(waits_reached(1));
     desktop_->end_server();
     EXPECT_EQ(ends(*boxmove), 4);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 
 namespace wirebox::test {
@@ -231,14 +232,23 @@ int XDesktop::run(const std::vector<std::string>& argv, std::string* out) const 
 }
 
 std::string XDesktop::find_window(const std::string& title) const {
+    // Compared as bytes: xdotool's patterns do not match UTF-8 titles in every locale.
     std::string id;
     eventually([&] {
-        std::string out;
-        if (run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &out) != 0) {
+        std::string ids;
+        if (run({"xdotool", "search", "--onlyvisible", "--name", "."}, &ids) != 0) {
             return false;
         }
-        id = out.substr(0, out.find('\n'));
-        return !id.empty();
+        std::istringstream each(ids);
+        for (std::string candidate; std::getline(each, candidate);) {
+            std::string name;
+            if (run({"xdotool", "getwindowname", candidate}, &name) == 0 &&
+                name == title + "\n") {
+                id = candidate;
+                return true;
+            }
+        }
+        return false;
     });
     return id;
 }
