@@ -71,9 +71,9 @@ int getch() {
     if (!s.open) {
         return text_mode_getch();
     }
-    // The picture can only be seen while the program waits, so it goes to the display here, and
-    // only when it changed: a key that changed nothing costs no picture.
-    if (s.shown_changed) {
+    // A picture can only be seen while the program waits, so it goes to the display here, once,
+    // and only when it changed; with the next code already queued nobody could see it.
+    if (s.shown_changed && s.keys.empty()) {
         present(s);
     }
     if (hooks().on_key_wait) {

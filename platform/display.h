@@ -39,9 +39,9 @@ class Display {
     // for it, and present is never called.
     virtual bool shows_pictures() const { return true; }
 
-    // Called by getch when the shown picture changed since the last call, so at most once per key
-    // wait and never between the program's drawing calls. The references are valid only during
-    // the call: keep a copy for redraws of your own (expose, resize).
+    // Called by getch when it is about to wait and the picture differs from the one handed over
+    // last: at most once per key wait, never between the program's drawing calls. The references
+    // are valid only during the call: keep a copy for redraws of your own (expose, resize).
     virtual void present(const ShownPicture& picture) = 0;
 
     // Called by getch when no key is queued. Blocks without using the CPU until at least one code

@@ -24,12 +24,18 @@ Hooks& hooks() {
 }
 
 void present(Session& s) {
+    s.shown_changed = false;
     if (!s.open || !s.display->shows_pictures()) {
-        s.shown_changed = false;
         return;
     }
-    s.display->present(ShownPicture{s.screen.visual(), s.screen.console, composed_picture(s)});
-    s.shown_changed = false;
+    // Drawing the same picture again (a redraw for a key that moved nothing) shows nothing new.
+    const Page& picture = composed_picture(s);
+    if (s.presented_any && picture == s.presented) {
+        return;
+    }
+    s.presented = picture;
+    s.presented_any = true;
+    s.display->present(ShownPicture{s.screen.visual(), s.screen.console, picture});
 }
 
 const Page& composed_picture(Session& s) {
@@ -76,6 +82,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
     s.screen = wirebox::Screen{};
     s.keys.clear();
     s.open = true;
+    s.presented_any = false;
     wirebox::mark_shown_changed(s);
     std::cout.flush();
     s.saved_cout = std::cout.rdbuf(&s.console_buf);

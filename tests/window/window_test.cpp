@@ -120,6 +120,35 @@ TEST_F(WindowTest, ArrowsMoveTheBoxAsTheirCodesDoAndPrintScreenSavesThePicture) 
     EXPECT_EQ(picture.pixels, read_png(headless_shots + "/0007.png").pixels);
 }
 
+TEST_F(WindowTest, EachKeyHandsTheDisplayOnePictureAtMostAndNoneWhenNothingChanged) {
+    const struct {
+        const char* program;
+        const char* title;
+        std::vector<std::string> keys;
+        const char* presents_at_each_wait;
+    } cases[] = {
+        // An arrow is two codes, and only the wait after its second one is seen; x is no key for
+        // boxmove and changes nothing.
+        {"boxmove", "boxmove \u2014 arrows move, space ends", {"Right", "x", "Left", "space"},
+         "1\n1\n2\n2\n2\n3\n"},
+        // cuberot draws again for any key: for Down and x the same picture, which is not shown
+        // again.
+        {"cuberot", "cuberot \u2014 arrows turn, a s w z move, space ends",
+         {"Up", "Down", "x", "space"}, "1\n1\n2\n2\n2\n2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        const std::string counts = dir_ + "/" + c.program + "-presents.txt";
+        auto counted = start({bin_path("counted_presents"), c.program, counts});
+        const std::string window = desktop_->find_window(c.title);
+        ASSERT_FALSE(window.empty()) << stderr_text();
+        ASSERT_TRUE(eventually([&] { return read_file(counts) == "1\n"; })) << read_file(counts);
+        ASSERT_TRUE(desktop_->type(window, c.keys));
+        EXPECT_EQ(ends(*counted), 0) << stderr_text();
+        EXPECT_EQ(read_file(counts), c.presents_at_each_wait);
+    }
+}
+
 TEST_F(WindowTest, KeysArriveAsCodePage866AndPcScanCodes) {
     const std::string codes_file = dir_ + "/codes.txt";
     auto echo = start({bin_path("key_echo"), codes_file});
