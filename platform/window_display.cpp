@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csetjmp>
 #include <csignal>
 #include <cstdio>
@@ -61,6 +62,12 @@ bool guarded(Body&& body) {
 // How long the title tells what PrintScreen did.
 constexpr uint64_t title_note_ms = 2000;
 
+uint64_t now_ms() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
 std::string quoted_folder(const char* path) {
     std::string text = "\"";
     for (const char* c = path; *c != '\0'; ++c) {
@@ -83,6 +90,8 @@ class WindowDisplay final : public Display {
     bool open(const std::string& program, std::string& why) override {
         program_ = program;
         title_ = window_title(program);
+        char folder[4096];
+        start_folder_ = getcwd(folder, sizeof folder) != nullptr ? folder : ".";
         aspect_ = pixel_aspect_from(std::getenv("WIREBOX_ASPECT"));
         // Only window systems: SDL's fallbacks (offscreen, the console's frame buffer) would open
         // no window anyone sees. SDL_VIDEODRIVER, when set, still decides.
@@ -146,7 +155,7 @@ class WindowDisplay final : public Display {
                 if (note_until_ms_ == 0) {
                     got = SDL_WaitEvent(&event) == 1;
                 } else {
-                    const uint64_t now = SDL_GetTicks64();
+                    const uint64_t now = now_ms();
                     const int left_ms = now >= note_until_ms_
                                             ? 0
                                             : static_cast<int>(note_until_ms_ - now);
@@ -163,9 +172,9 @@ class WindowDisplay final : public Display {
                 return WaitResult::display_lost;
             }
             if (timed_out) {
-                if (SDL_GetTicks64() >= note_until_ms_) {
+                if (now_ms() >= note_until_ms_) {
                     note_until_ms_ = 0;
-                    guarded([&] { SDL_SetWindowTitle(window_, title_.c_str()); });
+                    guarded([&] { set_title(title_); });
                 }
                 continue;
             }
@@ -252,7 +261,9 @@ class WindowDisplay final : public Display {
         }
         const PixelSize least = minimum_window_size(aspect_);
         SDL_SetWindowMinimumSize(window_, least.width_px, least.height_px);
-        watch_x_window(window_);
+        if (watch_x_window(window_)) {
+            set_title(title_);
+        }
         canvas_ = drawing.renderer ? make_renderer_canvas(window_, aspect_, why)
                                    : make_pixel_canvas(window_, aspect_, why);
         if (canvas_ == nullptr) {
@@ -340,21 +351,30 @@ class WindowDisplay final : public Display {
         const std::string name = save_capture(AT_FDCWD, program_, std::time(nullptr), shown_, why);
         std::string note;
         if (name.empty()) {
+            // The folder as it was at the start when it is gone now.
             char folder[4096];
+            const char* where = getcwd(folder, sizeof folder) != nullptr ? folder : start_folder_.c_str();
             std::fprintf(stderr, "wirebox: the picture was not saved in %s: %s\n",
-                         getcwd(folder, sizeof folder) != nullptr ? quoted_folder(folder).c_str()
-                                                                  : "the current folder",
-                         why.c_str());
+                         quoted_folder(where).c_str(), why.c_str());
             note = "the picture could not be saved";
         } else {
             note = "saved " + name;
         }
-        guarded([&] { SDL_SetWindowTitle(window_, note.c_str()); });
-        note_until_ms_ = SDL_GetTicks64() + title_note_ms;
+        guarded([&] { set_title(note); });
+        note_until_ms_ = now_ms() + title_note_ms;
+    }
+
+    // SDL does not set a title that the C locale cannot spell (the dash) on X: Xlib is told
+    // directly there.
+    void set_title(const std::string& title) {
+        if (!x_set_title(title.c_str())) {
+            SDL_SetWindowTitle(window_, title.c_str());
+        }
     }
 
     std::string program_;
     std::string title_;
+    std::string start_folder_;
     PixelAspect aspect_ = PixelAspect::four_by_three;
     Page shown_{};
     bool drawn_ = false;

@@ -2,6 +2,9 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstring>
 
 namespace wirebox {
 namespace {
@@ -87,6 +90,24 @@ bool x_window_gone(const SDL_Event* event) {
         }
     }
     return window_gone;
+}
+
+bool x_set_title(const char* utf8) {
+    if (our_display == nullptr) {
+        return false;
+    }
+    char* list[] = {const_cast<char*>(utf8)};
+    XTextProperty legacy{};
+    if (Xutf8TextListToTextProperty(our_display, list, 1, XStdICCTextStyle, &legacy) >= Success) {
+        XSetWMName(our_display, our_window, &legacy);
+        XFree(legacy.value);
+    }
+    XChangeProperty(our_display, our_window, XInternAtom(our_display, "_NET_WM_NAME", False),
+                    XInternAtom(our_display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8),
+                    static_cast<int>(std::strlen(utf8)));
+    XFlush(our_display);
+    return true;
 }
 
 void x_sync() {

@@ -17,6 +17,8 @@ bool watch_x_window(SDL_Window* window);
 // True once our window is known to be destroyed: by an error about it, or by `event` (an SDL
 // window-system event, when enabled) saying so.
 bool x_window_gone(const SDL_Event* event);
+// Sets the title of our window, given in UTF-8, whatever the locale; false when it is not on X.
+bool x_set_title(const char* utf8);
 // Returns when the X server has handled every request sent so far, so that errors about them
 // reach our handler and not Xlib's.
 void x_sync();

@@ -2,17 +2,27 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "support/png_read.h"
 #include "support/process.h"
+#include "support/scratch.h"
 #include "x_desktop.h"
 
 namespace wirebox::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// In the sanitizer build: libraries that SDL loads keep a few allocations until the process ends.
+// Only those are forgiven; a leak of ours still fails.
+std::string lsan_options() {
+    return std::string("suppressions=") + WIREBOX_LSAN_SUPPRESSIONS + ":print_suppressions=0";
+}
 
 // The title names the program and how to end it.
 const std::string boxmove_title = "boxmove \u2014 arrows move, space ends";
@@ -54,9 +64,7 @@ class WindowTest : public ::testing::Test {
     std::unique_ptr<Child> start(const std::vector<std::string>& argv,
                                  std::map<std::string, std::string> env = {}) {
         env["WIREBOX_DISPLAY"] = "window";
-        // In the sanitizer build: the libraries SDL loads and unloads for X leave a few
-        // allocations at exit. Address and undefined-behaviour checks stay on.
-        env["LSAN_OPTIONS"] = "detect_leaks=0";
+        env["LSAN_OPTIONS"] = lsan_options();
         env["WIREBOX_SNAPSHOTS"] = dir_ + "/shots";
         return std::make_unique<Child>(argv, desktop_->env(env), dir_, dir_ + "/stderr.txt");
     }
@@ -311,11 +319,113 @@ TEST_F(WindowTest, ALostDisplayIsReportedAndEndsWithAnError) {
                                  desktop_->display() + " was lost\n");
 }
 
+TEST_F(WindowTest, AWindowDestroyedByAnotherProgramIsALostDisplay) {
+    for (const bool amid_keys : {false, true}) {
+        SCOPED_TRACE(amid_keys ? "amid keys" : "while waiting");
+        auto boxmove = start({bin_path("boxmove")});
+        const std::string window = desktop_->find_window(boxmove_title);
+        ASSERT_FALSE(window.empty()) << stderr_text();
+        ASSERT_TRUE(waits_reached(1));
+        std::unique_ptr<Child> typist;
+        if (amid_keys) {
+            ASSERT_EQ(desktop_->run({"xdotool", "windowfocus", "--sync", window}), 0);
+            std::vector<std::string> argv = {"xdotool", "key", "--delay", "2"};
+            argv.insert(argv.end(), 300, "Right");
+            typist = std::make_unique<Child>(argv, desktop_->env(), dir_, dir_ + "/typist.txt");
+            ASSERT_TRUE(waits_reached(snapshots() + 10));
+        }
+        ASSERT_EQ(desktop_->run({bin_path("destroy_window"), window}), 0);
+        EXPECT_EQ(ends(*boxmove), 4);
+        EXPECT_EQ(stderr_text(), "wirebox: the display was lost: another program destroyed the window\n");
+    }
+}
+
+TEST_F(WindowTest, SigtermOrSigintEndsTheProgramAtOnceByThatSignalWithKeysQueued) {
+    for (const int signal_number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        std::filesystem::remove_all(dir_ + "/shots");
+        auto boxmove = start({bin_path("boxmove")});
+        const std::string window = desktop_->find_window(boxmove_title);
+        ASSERT_FALSE(window.empty()) << stderr_text();
+        ASSERT_TRUE(waits_reached(1));
+        // Stopped, it reads nothing: the keys and then the signal wait for it.
+        ASSERT_EQ(desktop_->run({"xdotool", "windowfocus", "--sync", window}), 0);
+        kill(boxmove->pid(), SIGSTOP);
+        std::vector<std::string> keys = {"xdotool", "key", "--delay", "0"};
+        keys.insert(keys.end(), 200, "Right");
+        ASSERT_EQ(desktop_->run(keys), 0);
+        kill(boxmove->pid(), signal_number);
+        kill(boxmove->pid(), SIGCONT);
+        EXPECT_EQ(ends(*boxmove), 128 + signal_number) << stderr_text();
+        // The first picture, at most one key's two, and the one closegraph takes.
+        EXPECT_LE(snapshots(), 4);
+        EXPECT_EQ(stderr_text(), "");
+    }
+}
+
+TEST_F(WindowTest, PrintScreenSaysInTheTitleForAMomentWhatItSaved) {
+    const std::string folder = dir_ + "/work";
+    std::filesystem::create_directory(folder);
+    auto boxmove = std::make_unique<Child>(
+        std::vector<std::string>{bin_path("boxmove")},
+        desktop_->env({{"WIREBOX_DISPLAY", "window"}, {"LSAN_OPTIONS", lsan_options()}}), folder,
+        dir_ + "/stderr.txt");
+    const std::string window = desktop_->find_window(boxmove_title);
+    ASSERT_FALSE(window.empty()) << stderr_text();
+    const auto title = [&] {
+        std::string name;
+        desktop_->run({"xdotool", "getwindowname", window}, &name);
+        return name.substr(0, name.find('\n'));
+    };
+
+    ASSERT_TRUE(desktop_->type(window, {"Print"}));
+    ASSERT_TRUE(eventually([&] { return files_in(folder, "boxmove-").size() == 1; }));
+    const std::string saved = files_in(folder, "boxmove-")[0];
+    EXPECT_TRUE(eventually([&] { return title() == "saved " + saved; }, 1500ms)) << title();
+    EXPECT_TRUE(eventually([&] { return title() == boxmove_title; }, 4s)) << title();
+
+    // Its folder gone, nothing can be saved: the title says so, standard error says where.
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(desktop_->type(window, {"Print"}));
+    EXPECT_TRUE(eventually([&] { return title() == "the picture could not be saved"; }, 1500ms))
+        << title();
+    EXPECT_TRUE(eventually([&] { return title() == boxmove_title; }, 4s)) << title();
+    const std::string err = stderr_text();
+    EXPECT_EQ(err.rfind("wirebox: the picture was not saved in \"" + folder + "\": ", 0), 0u)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    ASSERT_TRUE(desktop_->type(window, {"space"}));
+    EXPECT_EQ(ends(*boxmove), 0) << stderr_text();
+}
+
+TEST(WindowOpen, DriversThatShowNothingAreRefusedWithTheReason) {
+    for (const char* driver : {"dummy", "offscreen"}) {
+        SCOPED_TRACE(driver);
+        const Scratch scratch;
+        const std::string err_file = scratch / "stderr.txt";
+        Child boxmove({bin_path("boxmove")},
+                      {{"WIREBOX_DISPLAY", "window"},
+                       {"SDL_VIDEODRIVER", driver},
+                       {"DISPLAY", ":31999"},
+                       {"WAYLAND_DISPLAY", ""},
+                       {"LSAN_OPTIONS", lsan_options()}},
+                      scratch.path(), err_file);
+        int status = -1;
+        ASSERT_TRUE(boxmove.wait(20s, status)) << "it runs with nothing to see";
+        EXPECT_EQ(status, 1);
+        const std::string err = read_file(err_file);
+        EXPECT_EQ(err, std::string("wirebox: no display: no window could be opened: SDL's video "
+                                   "driver \"") +
+                           driver +
+                           "\" shows nothing; unset SDL_VIDEODRIVER or set it to x11 or wayland\n");
+    }
+}
+
 TEST(WindowOpen, NoWindowSystemIsAGraphicsErrorWithTheReason) {
     const auto result = run_program("boxmove", "x",
                                     {{"WIREBOX_DISPLAY", "window"},
                                      {"DISPLAY", ":31999"},
-                                     {"LSAN_OPTIONS", "detect_leaks=0"},
+                                     {"LSAN_OPTIONS", lsan_options()},
                                      {"WAYLAND_DISPLAY", ""}});
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.out.find("Graphics error: Graphics hardware not detected"), std::string::npos)
