@@ -196,7 +196,13 @@ class WindowDisplay final : public Display {
 
     void close() override {
         signals_.stop();
+        // SDL would wait for news of a destroyed window that never comes: like a lost
+        // connection, it is left as it is, with the process about to end.
+        const bool window_gone = x_window_gone(nullptr);
         guarded([&] {
+            if (window_gone) {
+                return;
+            }
             canvas_.reset();
             if (window_ != nullptr) {
                 SDL_DestroyWindow(window_);
@@ -207,7 +213,6 @@ class WindowDisplay final : public Display {
                 SDL_Quit();
             }
         });
-        // After a lost connection SDL's state is left as it was: the process is about to end.
         (void)canvas_.release();
         window_ = nullptr;
         video_started_ = false;
