@@ -421,6 +421,13 @@ TEST(WindowOpen, DriversThatShowNothingAreRefusedWithTheReason) {
     }
 }
 
+TEST(SessionExit, StandardOutputWorksAfterAnExitWithTheGraphicsModeOpen) {
+    const auto result = run_program("exit_while_open", "",
+                                    {{"WIREBOX_DISPLAY", "headless"}, {"WIREBOX_SNAPSHOTS", ""}});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "written at exit\n");
+}
+
 TEST(WindowOpen, NoWindowSystemIsAGraphicsErrorWithTheReason) {
     const auto result = run_program("boxmove", "x",
                                     {{"WIREBOX_DISPLAY", "window"},
