@@ -22,6 +22,9 @@ class WindowCanvas {
     virtual void redraw(const Page& picture, bool resized) = 0;
     // The renderer lost its textures (a GPU reset).
     virtual void device_reset(const Page& picture) { redraw(picture, true); }
+    // Forgets what SDL made for it without a call into SDL, which is beyond use (the connection
+    // or the window is gone): destroying the canvas then calls nothing.
+    virtual void abandon() {}
 };
 
 struct DrawingChoice {

@@ -156,9 +156,8 @@ class WindowDisplay final : public Display {
                     got = SDL_WaitEvent(&event) == 1;
                 } else {
                     const uint64_t now = now_ms();
-                    const int left_ms = now >= note_until_ms_
-                                            ? 0
-                                            : static_cast<int>(note_until_ms_ - now);
+                    const int left_ms =
+                        now >= note_until_ms_ ? 0 : static_cast<int>(note_until_ms_ - now);
                     got = left_ms > 0 && SDL_WaitEventTimeout(&event, left_ms) == 1;
                     timed_out = !got;
                 }
@@ -213,7 +212,10 @@ class WindowDisplay final : public Display {
                 SDL_Quit();
             }
         });
-        (void)canvas_.release();
+        if (canvas_ != nullptr) {
+            canvas_->abandon();
+            canvas_.reset();
+        }
         window_ = nullptr;
         video_started_ = false;
         unwatch_x();
@@ -249,16 +251,17 @@ class WindowDisplay final : public Display {
             lost_reason = std::string("the connection to the X server ") +
                           (server != nullptr ? server : "") + " was lost";
         }
-        const DrawingChoice drawing = choose_drawing(std::getenv("SDL_RENDER_DRIVER"),
-                                                     gpu_available());
+        const DrawingChoice drawing =
+            choose_drawing(std::getenv("SDL_RENDER_DRIVER"), gpu_available());
         SDL_Rect desktop{0, 0, 640, 480};
         SDL_GetDisplayBounds(0, &desktop);
         const PixelSize size = default_window_size({desktop.w, desktop.h}, aspect_);
         // Made for OpenGL from the start where the renderer needs it, so that it is not made again
-        // (and mapped twice) when the renderer comes.
-        const uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+        // (and mapped twice) when the renderer comes. Shown once its title is set: SDL spells
+        // only ASCII titles without leaking on X.
+        const uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN |
                                (drawing.opengl_window ? SDL_WINDOW_OPENGL : 0);
-        window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        window_ = SDL_CreateWindow(program_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    size.width_px, size.height_px, flags);
         if (window_ == nullptr) {
             why = std::string("the window was refused: ") + SDL_GetError();
@@ -266,9 +269,9 @@ class WindowDisplay final : public Display {
         }
         const PixelSize least = minimum_window_size(aspect_);
         SDL_SetWindowMinimumSize(window_, least.width_px, least.height_px);
-        if (watch_x_window(window_)) {
-            set_title(title_);
-        }
+        watch_x_window(window_);
+        set_title(title_);
+        SDL_ShowWindow(window_);
         canvas_ = drawing.renderer ? make_renderer_canvas(window_, aspect_, why)
                                    : make_pixel_canvas(window_, aspect_, why);
         if (canvas_ == nullptr) {
@@ -358,7 +361,8 @@ class WindowDisplay final : public Display {
         if (name.empty()) {
             // The folder as it was at the start when it is gone now.
             char folder[4096];
-            const char* where = getcwd(folder, sizeof folder) != nullptr ? folder : start_folder_.c_str();
+            const char* where =
+                getcwd(folder, sizeof folder) != nullptr ? folder : start_folder_.c_str();
             std::fprintf(stderr, "wirebox: the picture was not saved in %s: %s\n",
                          quoted_folder(where).c_str(), why.c_str());
             note = "the picture could not be saved";
@@ -369,8 +373,7 @@ class WindowDisplay final : public Display {
         note_until_ms_ = now_ms() + title_note_ms;
     }
 
-    // SDL does not set a title that the C locale cannot spell (the dash) on X: Xlib is told
-    // directly there.
+    // On X, SDL sets no title that the C locale cannot spell (the dash): Xlib is told directly.
     void set_title(const std::string& title) {
         if (!x_set_title(title.c_str())) {
             SDL_SetWindowTitle(window_, title.c_str());

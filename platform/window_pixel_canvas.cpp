@@ -51,8 +51,8 @@ class PixelCanvas final : public WindowCanvas {
         const PixelRect drawn = scaler_.draw(picture, changed, stale_, out, pitch_px);
         if (!direct && drawn.width_px > 0 && drawn.height_px > 0) {
             const size_t from = static_cast<size_t>(drawn.y_px) * pitch_px + drawn.x_px;
-            SDL_ConvertPixels(drawn.width_px, drawn.height_px, SDL_PIXELFORMAT_ARGB8888,
-                              out + from, static_cast<int>(pitch_px * sizeof(uint32_t)),
+            SDL_ConvertPixels(drawn.width_px, drawn.height_px, SDL_PIXELFORMAT_ARGB8888, out + from,
+                              static_cast<int>(pitch_px * sizeof(uint32_t)),
                               surface->format->format,
                               static_cast<uint8_t*>(surface->pixels) + drawn.y_px * surface->pitch +
                                   drawn.x_px * surface->format->BytesPerPixel,

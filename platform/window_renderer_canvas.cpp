@@ -12,8 +12,15 @@ class RendererCanvas final : public WindowCanvas {
         : renderer_(renderer), aspect_(aspect) {}
 
     ~RendererCanvas() override {
-        forget_textures();
-        SDL_DestroyRenderer(renderer_);
+        if (renderer_ != nullptr) {
+            forget_textures();
+            SDL_DestroyRenderer(renderer_);
+        }
+    }
+
+    void abandon() override {
+        renderer_ = nullptr;
+        source_ = scaled_ = nullptr;
     }
 
     bool make_source() {

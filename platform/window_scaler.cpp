@@ -16,7 +16,8 @@ constexpr uint32_t opaque(uint8_t stored) {
 inline uint32_t mix(uint32_t a, uint32_t b, uint32_t weight) {
     const uint32_t keep = 256 - weight;
     const uint32_t red_blue = ((a & 0x00FF00FFu) * keep + (b & 0x00FF00FFu) * weight) >> 8;
-    const uint32_t alpha_green = ((a >> 8) & 0x00FF00FFu) * keep + ((b >> 8) & 0x00FF00FFu) * weight;
+    const uint32_t alpha_green =
+        ((a >> 8) & 0x00FF00FFu) * keep + ((b >> 8) & 0x00FF00FFu) * weight;
     return (red_blue & 0x00FF00FFu) | (alpha_green & 0xFF00FF00u);
 }
 
@@ -139,20 +140,20 @@ PixelRect PictureScaler::draw(const Page& picture, PixelRect changed, bool whole
         const SampleTap& tap = rows_[y];
         // Rows come in order, so the two kept rows are usually the ones needed.
         const int top_slot = expanded_source_[1] == tap.first ? 1 : 0;
-        const uint32_t* top = expanded_source_[top_slot] == tap.first
-                                  ? expanded_[top_slot].data()
-                                  : expanded_row(picture, tap.first, column_from, column_to,
-                                                 top_slot);
+        const uint32_t* top =
+            expanded_source_[top_slot] == tap.first
+                ? expanded_[top_slot].data()
+                : expanded_row(picture, tap.first, column_from, column_to, top_slot);
         uint32_t* row = out + static_cast<size_t>(shown_.y_px + y) * pitch_px + shown_.x_px;
         if (tap.weight == 0) {
             std::memcpy(row + column_from, top + column_from, span_bytes);
             continue;
         }
         const int bottom_slot = 1 - top_slot;
-        const uint32_t* bottom = expanded_source_[bottom_slot] == tap.second
-                                     ? expanded_[bottom_slot].data()
-                                     : expanded_row(picture, tap.second, column_from, column_to,
-                                                    bottom_slot);
+        const uint32_t* bottom =
+            expanded_source_[bottom_slot] == tap.second
+                ? expanded_[bottom_slot].data()
+                : expanded_row(picture, tap.second, column_from, column_to, bottom_slot);
         for (int x = column_from; x < column_to; ++x) {
             row[x] = mix(top[x], bottom[x], tap.weight);
         }

@@ -38,7 +38,8 @@ class CountedDisplay final : public wirebox::Display {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "boxmove") != 0 && std::strcmp(argv[1], "cuberot") != 0)) {
+    if (argc != 3 ||
+        (std::strcmp(argv[1], "boxmove") != 0 && std::strcmp(argv[1], "cuberot") != 0)) {
         std::fprintf(stderr, "usage: counted_presents boxmove|cuberot FILE\n");
         return 2;
     }

@@ -91,9 +91,9 @@ TEST(PictureScaler, DrawingOnlyWhatChangedGivesTheWholePicture) {
         PixelSize size;
         PixelAspect aspect;
     } layouts[] = {
-        {{640, 480}, PixelAspect::four_by_three},    {{1280, 1024}, PixelAspect::four_by_three},
-        {{1001, 777}, PixelAspect::four_by_three},   {{3840, 2880}, PixelAspect::four_by_three},
-        {{1280, 700}, PixelAspect::square},          {{500, 300}, PixelAspect::square},
+        {{640, 480}, PixelAspect::four_by_three},  {{1280, 1024}, PixelAspect::four_by_three},
+        {{1001, 777}, PixelAspect::four_by_three}, {{3840, 2880}, PixelAspect::four_by_three},
+        {{1280, 700}, PixelAspect::square},        {{500, 300}, PixelAspect::square},
     };
     for (const auto& l : layouts) {
         SCOPED_TRACE(testing::Message() << l.size.width_px << " x " << l.size.height_px);
@@ -136,9 +136,9 @@ TEST(WindowDrawing, AGpuOrANamedRendererDrawsElseTheWindowsOwnPixels) {
         bool gpu;
         bool renderer, opengl_window;
     } cases[] = {
-        {nullptr, false, false, false},        {"", false, false, false},
-        {nullptr, true, true, true},           {"software", true, true, false},
-        {"software", false, true, false},      {"opengl", false, true, true},
+        {nullptr, false, false, false},   {"", false, false, false},
+        {nullptr, true, true, true},      {"software", true, true, false},
+        {"software", false, true, false}, {"opengl", false, true, true},
         {"opengles2", false, true, true},
     };
     for (const auto& c : cases) {

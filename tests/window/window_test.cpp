@@ -91,7 +91,8 @@ class WindowTest : public ::testing::Test {
 TEST_F(WindowTest, ArrowsMoveTheBoxAsTheirCodesDoAndPrintScreenSavesThePicture) {
     auto boxmove = start({bin_path("boxmove")});
     const std::string window = desktop_->find_window(boxmove_title);
-    ASSERT_FALSE(window.empty()) << "no window titled " << boxmove_title << "; stderr: " << stderr_text();
+    ASSERT_FALSE(window.empty()) << "no window titled " << boxmove_title
+                                 << "; stderr: " << stderr_text();
     ASSERT_TRUE(waits_reached(1));
     ASSERT_TRUE(desktop_->type(window, {"Right", "Right", "Up", "Print"}));
     // getch was called for the first picture and twice (0, then the scan code) per arrow.
@@ -137,12 +138,16 @@ TEST_F(WindowTest, EachKeyHandsTheDisplayOnePictureAtMostAndNoneWhenNothingChang
     } cases[] = {
         // An arrow is two codes, and only the wait after its second one is seen; x is no key for
         // boxmove and changes nothing.
-        {"boxmove", "boxmove \u2014 arrows move, space ends", {"Right", "x", "Left", "space"},
+        {"boxmove",
+         "boxmove \u2014 arrows move, space ends",
+         {"Right", "x", "Left", "space"},
          "1\n1\n2\n2\n2\n3\n"},
         // cuberot draws again for any key: for Down and x the same picture, which is not shown
         // again.
-        {"cuberot", "cuberot \u2014 arrows turn, a s w z move, space ends",
-         {"Up", "Down", "x", "space"}, "1\n1\n2\n2\n2\n2\n"},
+        {"cuberot",
+         "cuberot \u2014 arrows turn, a s w z move, space ends",
+         {"Up", "Down", "x", "space"},
+         "1\n1\n2\n2\n2\n2\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
@@ -336,7 +341,8 @@ TEST_F(WindowTest, AWindowDestroyedByAnotherProgramIsALostDisplay) {
         }
         ASSERT_EQ(desktop_->run({bin_path("destroy_window"), window}), 0);
         EXPECT_EQ(ends(*boxmove), 4);
-        EXPECT_EQ(stderr_text(), "wirebox: the display was lost: another program destroyed the window\n");
+        EXPECT_EQ(stderr_text(),
+                  "wirebox: the display was lost: another program destroyed the window\n");
     }
 }
 

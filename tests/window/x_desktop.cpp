@@ -242,8 +242,7 @@ std::string XDesktop::find_window(const std::string& title) const {
         std::istringstream each(ids);
         for (std::string candidate; std::getline(each, candidate);) {
             std::string name;
-            if (run({"xdotool", "getwindowname", candidate}, &name) == 0 &&
-                name == title + "\n") {
+            if (run({"xdotool", "getwindowname", candidate}, &name) == 0 && name == title + "\n") {
                 id = candidate;
                 return true;
             }
