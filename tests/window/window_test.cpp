@@ -285,6 +285,51 @@ INSTANTIATE_TEST_SUITE_P(Aspects, FullScreenTest,
                                                                                : "FourByThree";
                          });
 
+TEST_F(WindowTest, OpenGlDrawsThePictureAsTheWindowsOwnPixelsDo) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "Mesa's driver is unloaded before LeakSanitizer can name its allocations";
+#endif
+    // The window's first picture at 640 x 480: 350 rows to 480, so most rows are mixed.
+    std::vector<uint32_t> pictures[2];
+    const char* renderers[] = {"", "opengl"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(*renderers[i] != '\0' ? renderers[i] : "own pixels");
+        std::filesystem::remove_all(dir_ + "/shots");
+        auto boxmove = start({bin_path("boxmove")}, {{"SDL_RENDER_DRIVER", renderers[i]}});
+        const std::string window = desktop_->find_window(boxmove_title);
+        ASSERT_FALSE(window.empty()) << stderr_text();
+        ASSERT_TRUE(waits_reached(1));
+        int x = 0, y = 0, width = 0, height = 0;
+        ASSERT_TRUE(desktop_->window_position(window, x, y));
+        ASSERT_TRUE(desktop_->window_size(window, width, height));
+        ASSERT_EQ(width, 640);
+        ASSERT_EQ(height, 480);
+        // The frame's left edge, at the middle of the picture.
+        Screenshot shot;
+        ASSERT_TRUE(eventually([&] {
+            shot = desktop_->screenshot();
+            return shot.width > 0 && shot.at(x + 50, y + 240) == 0x55FFFF;
+        })) << std::hex
+            << shot.at(x + 50, y + 240);
+        for (int row = 0; row < height; ++row) {
+            for (int column = 0; column < width; ++column) {
+                pictures[i].push_back(shot.at(x + column, y + row));
+            }
+        }
+        ASSERT_TRUE(desktop_->type(window, {"space"}));
+        EXPECT_EQ(ends(*boxmove), 0) << stderr_text();
+    }
+    int most_apart = 0;
+    for (size_t p = 0; p < pictures[0].size(); ++p) {
+        for (const int shift : {0, 8, 16}) {
+            const int a = static_cast<int>(pictures[0][p] >> shift & 0xFF);
+            const int b = static_cast<int>(pictures[1][p] >> shift & 0xFF);
+            most_apart = std::max(most_apart, std::abs(a - b));
+        }
+    }
+    EXPECT_LE(most_apart, 1) << "the same picture but for rounding";
+}
+
 TEST_F(WindowTest, WaitingForAKeyTakesNoCpu) {
     auto boxmove = start({bin_path("boxmove")});
     ASSERT_FALSE(desktop_->find_window(boxmove_title).empty()) << stderr_text();
