@@ -414,6 +414,17 @@ TEST_F(WindowTest, SigtermOrSigintEndsTheProgramAtOnceByThatSignalWithKeysQueued
     }
 }
 
+TEST_F(WindowTest, ASigtermIgnoredByWhoeverStartedItStaysIgnored) {
+    auto boxmove = start({"sh", "-c", "trap '' TERM; exec \"$0\"", bin_path("boxmove")});
+    const std::string window = desktop_->find_window(boxmove_title);
+    ASSERT_FALSE(window.empty()) << stderr_text();
+    ASSERT_TRUE(waits_reached(1));
+    kill(boxmove->pid(), SIGTERM);
+    ASSERT_TRUE(desktop_->type(window, {"Right", "space"}));
+    EXPECT_EQ(ends(*boxmove), 0) << stderr_text();
+    EXPECT_EQ(snapshots(), 4) << "the arrow was read after the signal";
+}
+
 TEST_F(WindowTest, PrintScreenSaysInTheTitleForAMomentWhatItSaved) {
     const std::string folder = dir_ + "/work";
     std::filesystem::create_directory(folder);
