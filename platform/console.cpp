@@ -1,6 +1,7 @@
 // The published console operations: keys, and text over the graphics screen.
 #include "console.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -15,6 +16,8 @@ constexpr int exit_input_ended = 3;
 constexpr int exit_display_lost = 4;
 
 [[noreturn]] void end_session(WaitResult result, const std::string& why) {
+    const int signal_number =
+        result == WaitResult::signalled ? session().display->ending_signal() : 0;
     closegraph();
     if (hooks().on_end) {
         hooks().on_end(result);
@@ -22,6 +25,12 @@ constexpr int exit_display_lost = 4;
     switch (result) {
         case WaitResult::closed_by_user:
             std::exit(0);
+        case WaitResult::signalled:
+            // Ended as the signal itself would have ended it, now that the window is closed.
+            std::fflush(nullptr);
+            std::signal(signal_number, SIG_DFL);
+            std::raise(signal_number);
+            std::_Exit(128 + signal_number);
         case WaitResult::input_ended:
             std::fprintf(stderr, "wirebox: keyboard input ended%s%s\n", why.empty() ? "" : ": ",
                          why.c_str());
@@ -37,7 +46,6 @@ void write_console(std::string_view bytes) {
     Session& s = session();
     s.screen.console.write(bytes);
     mark_shown_changed(s);
-    present(s);
 }
 
 }  // namespace
@@ -63,8 +71,9 @@ int getch() {
     if (!s.open) {
         return text_mode_getch();
     }
-    const bool must_wait = s.keys.empty();
-    if (s.shown_changed || must_wait) {
+    // A picture can only be seen while the program waits, so it goes to the display here, once,
+    // and only when it changed; with the next code already queued nobody could see it.
+    if (s.shown_changed && s.keys.empty()) {
         present(s);
     }
     if (hooks().on_key_wait) {
@@ -94,7 +103,4 @@ void clreol() {
     Session& s = session();
     s.screen.console.clreol();
     mark_shown_changed(s);
-    if (s.open) {
-        present(s);
-    }
 }

@@ -28,6 +28,7 @@ enum class WaitResult {
     input_ended,     // no more keys will ever come
     closed_by_user,  // the user closed the display: the program ends normally
     display_lost,    // the display went away; `why` says how
+    signalled,       // SIGINT or SIGTERM asked the program to end: it ends by that signal
 };
 
 class Display {
@@ -42,13 +43,17 @@ class Display {
     // for it, and present is never called.
     virtual bool shows_pictures() const { return true; }
 
-    // Called when the shown picture changed and before every key wait. The references are valid
-    // only during the call: keep a copy for redraws of your own (expose, resize).
+    // Called by getch when it is about to wait and the picture differs from the one handed over
+    // last: at most once per key wait, never between the program's drawing calls. The references
+    // are valid only during the call: keep a copy for redraws of your own (expose, resize).
     virtual void present(const ShownPicture& picture) = 0;
 
     // Called by getch when no key is queued. Blocks without using the CPU until at least one code
     // has been pushed onto `keys`, or something else in WaitResult happens.
     virtual WaitResult wait_for_key(KeyQueue& keys, std::string& why) = 0;
+
+    // After WaitResult::signalled: the signal that came.
+    virtual int ending_signal() const { return 0; }
 
     // Called once by closegraph, or before the process ends on any WaitResult but key. Gives the
     // window or terminal back as it was before open.

@@ -24,13 +24,19 @@ Hooks& hooks() {
 }
 
 void present(Session& s) {
+    s.shown_changed = false;
     if (!s.open || !s.display->shows_pictures()) {
-        s.shown_changed = false;
         return;
     }
-    s.display->present(ShownPicture{s.screen.visual(), s.screen.console, composed_picture(s),
-                                    s.screen.visual_text()});
-    s.shown_changed = false;
+    // Drawing the same picture again (a redraw for a key that moved nothing) shows nothing new.
+    const Page& picture = composed_picture(s);
+    if (s.presented_any && picture == s.presented) {
+        return;
+    }
+    s.presented = picture;
+    s.presented_any = true;
+    s.display->present(
+        ShownPicture{s.screen.visual(), s.screen.console, picture, s.screen.visual_text()});
 }
 
 const Page& composed_picture(Session& s) {
@@ -77,11 +83,11 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
     s.screen = wirebox::Screen{};
     s.keys.clear();
     s.open = true;
+    s.presented_any = false;
     wirebox::mark_shown_changed(s);
     std::cout.flush();
     s.saved_cout = std::cout.rdbuf(&s.console_buf);
     s.snapshots.start();
-    wirebox::present(s);
 }
 
 int16_t graphresult() {
@@ -206,9 +212,6 @@ void setvisualpage(int16_t page) {
     if (s.screen.visual_page != page) {
         s.screen.visual_page = page;
         wirebox::mark_shown_changed(s);
-    }
-    if (s.shown_changed) {
-        wirebox::present(s);
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <streambuf>
 #include <string>
@@ -14,7 +15,7 @@
 namespace wirebox {
 
 // Bytes inserted into std::cout while the graphics mode is open land in the console grid and are
-// on the display before the insertion returns.
+// shown at the next key wait.
 class ConsoleStreambuf final : public std::streambuf {
   protected:
     int_type overflow(int_type ch) override;
@@ -33,13 +34,24 @@ struct Session {
     // `composed` is the picture as it stands, so presenting and snapshots can share it.
     bool composed_current = false;
     Page composed{};
+    // The picture the display was handed last.
+    bool presented_any = false;
+    Page presented{};
     ConsoleStreambuf console_buf{};
     std::streambuf* saved_cout = nullptr;
+
+    // std::cout outlives the session: it must not be left pointing at console_buf by any way
+    // out of the process (exit with the graphics mode open, a fatal error from a library).
+    ~Session() {
+        if (saved_cout != nullptr) {
+            std::cout.rdbuf(saved_cout);
+        }
+    }
 };
 
 Session& session();
 
-// Hands the display the current picture.
+// Hands the display the current picture, unless it is the one the display already shows.
 void present(Session& s);
 // The visual page with the console over it, composed again only when it changed.
 const Page& composed_picture(Session& s);

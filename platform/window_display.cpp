@@ -1,21 +1,29 @@
 // The window back end, on SDL2: the picture at 4:3 and sharp, host keys turned into key codes.
 #include <SDL.h>
 #include <fcntl.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csetjmp>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
 
 #include "cp866.h"
 #include "display.h"
+#include "quoted_name.h"
+#include "window_canvas.h"
 #include "window_capture.h"
 #include "window_keys.h"
 #include "window_layout.h"
-#include "window_pixels.h"
+#include "window_scaler.h"
+#include "window_signals.h"
+#include "window_title.h"
+#include "window_x11.h"
 
 namespace wirebox {
 namespace {
@@ -28,9 +36,12 @@ std::jmp_buf* connection_guard = nullptr;
 bool connection_lost = false;
 std::string lost_reason = "the connection to the window system was lost";
 
-// Installs the handler when SDL talks to an X server; defined at the end of this file, apart
-// from the rest, because Xlib's header defines many macros.
-void watch_x_connection();
+void on_connection_broken() {
+    connection_lost = true;
+    if (connection_guard != nullptr) {
+        std::longjmp(*connection_guard, 1);
+    }
+}
 
 template <typename Body>
 bool guarded(Body&& body) {
@@ -49,10 +60,22 @@ bool guarded(Body&& body) {
     return true;
 }
 
+// How long the title tells what PrintScreen did.
+constexpr uint64_t title_note_ms = 2000;
+
+uint64_t now_ms() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
 class WindowDisplay final : public Display {
   public:
-    bool open(const std::string& title, std::string& why) override {
-        program_ = title;
+    bool open(const std::string& program, std::string& why) override {
+        program_ = program;
+        title_ = window_title(program);
+        char folder[4096];
+        start_folder_ = getcwd(folder, sizeof folder) != nullptr ? folder : ".";
         aspect_ = pixel_aspect_from(std::getenv("WIREBOX_ASPECT"));
         // Only window systems: SDL's fallbacks (offscreen, the console's frame buffer) would open
         // no window anyone sees. SDL_VIDEODRIVER, when set, still decides.
@@ -69,13 +92,20 @@ class WindowDisplay final : public Display {
             return false;
         }
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
+        // The signals end the program at its next key wait (window_signals.h), not after the keys
+        // queued before them, as SDL's own handlers would.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The window's own pixels stay plain memory: SDL would otherwise back them with OpenGL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         // A broken connection must come back as an error from a write, not as SIGPIPE.
         saved_sigpipe_ = std::signal(SIGPIPE, SIG_IGN);
-        const char* failed = nullptr;
-        guarded([&] { failed = start(title.c_str()); });
-        if (failed != nullptr || connection_lost) {
-            why = std::string("no window could be opened: ") + (failed ? failed : "") +
-                  (failed ? ": " : "") + (connection_lost ? lost_reason.c_str() : SDL_GetError());
+        watch_x(on_connection_broken);
+        connection_lost = false;
+        why.clear();
+        guarded([&] { start(why); });
+        if (!why.empty() || connection_lost) {
+            why = "no window could be opened: " + (connection_lost ? lost_reason : why);
             close();
             return false;
         }
@@ -83,22 +113,40 @@ class WindowDisplay final : public Display {
     }
 
     void present(const ShownPicture& picture) override {
+        const PixelRect changed = drawn_ ? changed_area(shown_, picture.composed)
+                                         : PixelRect{0, 0, screen_width_px, screen_height_px};
         shown_ = picture.composed;
-        guarded([&] {
-            upload();
-            draw();
-        });
+        drawn_ = true;
+        guarded([&] { canvas_->show(shown_, changed); });
     }
 
     WaitResult wait_for_key(KeyQueue& keys, std::string& why) override {
         WaitResult result = WaitResult::key;
-        bool waited = false;
         bool save_asked = false;
         for (;;) {
+            if (signals_.caught() != 0) {
+                signal_reported_ = true;
+                return WaitResult::signalled;
+            }
+            if (x_window_gone(nullptr)) {
+                why = "another program destroyed the window";
+                return WaitResult::display_lost;
+            }
+            bool got = false;
+            bool timed_out = false;
             const bool alive = guarded([&] {
                 SDL_Event event;
-                waited = SDL_WaitEvent(&event) == 1;
-                if (waited) {
+                if (note_until_ms_ == 0) {
+                    got = SDL_WaitEvent(&event) == 1;
+                } else {
+                    const uint64_t now = now_ms();
+                    const int left_ms =
+                        now >= note_until_ms_ ? 0 : static_cast<int>(note_until_ms_ - now);
+                    got = left_ms > 0 && SDL_WaitEventTimeout(&event, left_ms) == 1;
+                    timed_out = !got;
+                }
+                if (got) {
+                    x_window_gone(&event);
                     result = handle(event, keys, save_asked);
                 }
             });
@@ -106,7 +154,14 @@ class WindowDisplay final : public Display {
                 why = lost_reason;
                 return WaitResult::display_lost;
             }
-            if (!waited) {
+            if (timed_out) {
+                if (now_ms() >= note_until_ms_) {
+                    note_until_ms_ = 0;
+                    guarded([&] { set_title(title_); });
+                }
+                continue;
+            }
+            if (!got) {
                 why = std::string("the window's events stopped: ") + SDL_GetError();
                 return WaitResult::display_lost;
             }
@@ -120,77 +175,98 @@ class WindowDisplay final : public Display {
         }
     }
 
+    int ending_signal() const override { return signals_.caught(); }
+
     void close() override {
+        signals_.stop();
+        // SDL would wait for news of a destroyed window that never comes: like a lost
+        // connection, it is left as it is, with the process about to end.
+        const bool window_gone = x_window_gone(nullptr);
         guarded([&] {
-            if (scaled_ != nullptr) {
-                SDL_DestroyTexture(scaled_);
+            if (window_gone) {
+                return;
             }
-            if (source_ != nullptr) {
-                SDL_DestroyTexture(source_);
-            }
-            if (renderer_ != nullptr) {
-                SDL_DestroyRenderer(renderer_);
-            }
+            canvas_.reset();
             if (window_ != nullptr) {
                 SDL_DestroyWindow(window_);
+                // Errors about the window, once it is gone, go to our handler, not Xlib's.
+                x_sync();
             }
             if (video_started_) {
                 SDL_Quit();
             }
         });
-        // After a lost connection SDL's state is left as it was: the process is about to end.
-        scaled_ = source_ = nullptr;
-        renderer_ = nullptr;
+        if (canvas_ != nullptr) {
+            canvas_->abandon();
+            canvas_.reset();
+        }
         window_ = nullptr;
         video_started_ = false;
+        unwatch_x();
         if (saved_sigpipe_ != SIG_ERR) {
             std::signal(SIGPIPE, saved_sigpipe_);
             saved_sigpipe_ = SIG_ERR;
+        }
+        // A signal that came after the last key wait still ends the program by it.
+        if (signals_.caught() != 0 && !signal_reported_) {
+            signal_reported_ = true;
+            std::raise(signals_.caught());
         }
     }
 
     ~WindowDisplay() override { close(); }
 
   private:
-    // Returns what failed, or nullptr.
-    const char* start(const char* title) {
-        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Leaves the reason in `why` when something failed.
+    void start(std::string& why) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            return "the video system did not start";
+            why = std::string("the video system did not start: ") + SDL_GetError();
+            return;
         }
         video_started_ = true;
-        if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "offscreen") == 0) {
+            why = std::string("SDL's video driver \"") + driver +
+                  "\" shows nothing; unset SDL_VIDEODRIVER or set it to x11 or wayland";
+            return;
+        }
+        if (SDL_strcmp(driver, "x11") == 0) {
             const char* server = std::getenv("DISPLAY");
             lost_reason = std::string("the connection to the X server ") +
                           (server != nullptr ? server : "") + " was lost";
-            watch_x_connection();
         }
+        const DrawingChoice drawing =
+            choose_drawing(std::getenv("SDL_RENDER_DRIVER"), gpu_available());
         SDL_Rect desktop{0, 0, 640, 480};
         SDL_GetDisplayBounds(0, &desktop);
         const PixelSize size = default_window_size({desktop.w, desktop.h}, aspect_);
-        window_ =
-            SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width_px,
-                             size.height_px, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        // Made for OpenGL from the start where the renderer needs it, so that it is not made again
+        // (and mapped twice) when the renderer comes. Shown once its title is set: SDL spells
+        // only ASCII titles without leaking on X.
+        const uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN |
+                               (drawing.opengl_window ? SDL_WINDOW_OPENGL : 0);
+        window_ = SDL_CreateWindow(program_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   size.width_px, size.height_px, flags);
         if (window_ == nullptr) {
-            return "the window was refused";
+            why = std::string("the window was refused: ") + SDL_GetError();
+            return;
         }
         const PixelSize least = minimum_window_size(aspect_);
         SDL_SetWindowMinimumSize(window_, least.width_px, least.height_px);
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (renderer_ == nullptr) {
-            return "no renderer could draw into the window";
+        watch_x_window(window_);
+        set_title(title_);
+        SDL_ShowWindow(window_);
+        canvas_ = drawing.renderer ? make_renderer_canvas(window_, aspect_, why)
+                                   : make_pixel_canvas(window_, aspect_, why);
+        if (canvas_ == nullptr) {
+            return;
         }
-        source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_STREAMING, screen_width_px, screen_height_px);
-        if (source_ == nullptr) {
-            return "the picture's texture could not be made";
+        const uint32_t wake_event = SDL_RegisterEvents(1);
+        if (wake_event == static_cast<uint32_t>(-1) || !signals_.start(wake_event)) {
+            why = "no way to hear of SIGINT and SIGTERM";
+            return;
         }
-        SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
         SDL_StartTextInput();
-        shown_.fill(0);
-        upload();
-        draw();
-        return nullptr;
     }
 
     WaitResult handle(const SDL_Event& event, KeyQueue& keys, bool& save_asked) {
@@ -201,23 +277,17 @@ class WindowDisplay final : public Display {
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                     return WaitResult::closed_by_user;
                 }
-                if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    draw();
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    canvas_->redraw(shown_, false);
+                } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    canvas_->redraw(shown_, true);
                 }
                 break;
             case SDL_RENDER_DEVICE_RESET:
-                // The textures went with the device: make them anew from our copy.
-                forget_textures();
-                source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                            SDL_TEXTUREACCESS_STREAMING, screen_width_px,
-                                            screen_height_px);
-                SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
-                upload();
-                draw();
+                canvas_->device_reset(shown_);
                 break;
             case SDL_RENDER_TARGETS_RESET:
-                draw();
+                canvas_->redraw(shown_, true);
                 break;
             case SDL_KEYUP:
                 held_modifiers_ = event.key.keysym.mod;
@@ -257,7 +327,6 @@ class WindowDisplay final : public Display {
                 if (key.repeat == 0) {
                     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
                     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                    draw();
                 }
                 break;
             case WindowKey::Kind::save_picture:
@@ -268,87 +337,45 @@ class WindowDisplay final : public Display {
         }
     }
 
+    // The title says for a moment what became of it; a failure also goes to standard error.
     void save_picture() {
         std::string why;
-        if (save_capture(AT_FDCWD, program_, std::time(nullptr), shown_, why).empty()) {
-            std::fprintf(stderr, "wirebox: the picture was not saved: %s\n", why.c_str());
+        const std::string name = save_capture(AT_FDCWD, program_, std::time(nullptr), shown_, why);
+        std::string note;
+        if (name.empty()) {
+            // The folder as it was at the start when it is gone now.
+            char folder[4096];
+            const char* where =
+                getcwd(folder, sizeof folder) != nullptr ? folder : start_folder_.c_str();
+            std::fprintf(stderr, "wirebox: the picture was not saved in %s: %s\n",
+                         quoted_name(where).c_str(), why.c_str());
+            note = "the picture could not be saved";
+        } else {
+            note = "saved " + name;
         }
+        guarded([&] { set_title(note); });
+        note_until_ms_ = now_ms() + title_note_ms;
     }
 
-    void upload() {
-        void* pixels = nullptr;
-        int pitch_bytes = 0;
-        if (source_ == nullptr || SDL_LockTexture(source_, nullptr, &pixels, &pitch_bytes) != 0) {
-            return;
+    // On X, SDL sets no title that the C locale cannot spell (the dash): Xlib is told directly.
+    void set_title(const std::string& title) {
+        if (!x_set_title(title.c_str())) {
+            SDL_SetWindowTitle(window_, title.c_str());
         }
-        page_to_argb8888(shown_, static_cast<uint32_t*>(pixels),
-                         static_cast<size_t>(pitch_bytes) / sizeof(uint32_t));
-        SDL_UnlockTexture(source_);
-    }
-
-    // Draws the last picture handed over, at the window's current size, and shows it.
-    void draw() {
-        int width_px = 0;
-        int height_px = 0;
-        if (SDL_GetRendererOutputSize(renderer_, &width_px, &height_px) != 0) {
-            return;
-        }
-        const PictureLayout layout = layout_picture({width_px, height_px}, aspect_);
-        const SDL_Rect shown{layout.shown.x_px, layout.shown.y_px, layout.shown.width_px,
-                             layout.shown.height_px};
-        SDL_Texture* enlarged = layout.exact ? nullptr : scaled_for(layout);
-        if (enlarged != nullptr) {
-            SDL_SetRenderTarget(renderer_, enlarged);
-            SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
-            SDL_SetRenderTarget(renderer_, nullptr);
-        }
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, enlarged != nullptr ? enlarged : source_, nullptr, &shown);
-        SDL_RenderPresent(renderer_);
-    }
-
-    // The texture that holds the whole-number enlargement, made anew when the scale changes.
-    // Null where the renderer cannot draw into textures; the picture is then scaled directly.
-    SDL_Texture* scaled_for(const PictureLayout& layout) {
-        if (scaled_ != nullptr && scaled_x_ == layout.scale_x && scaled_y_ == layout.scale_y) {
-            return scaled_;
-        }
-        if (scaled_ != nullptr) {
-            SDL_DestroyTexture(scaled_);
-        }
-        scaled_ =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                              screen_width_px * layout.scale_x, screen_height_px * layout.scale_y);
-        scaled_x_ = layout.scale_x;
-        scaled_y_ = layout.scale_y;
-        if (scaled_ != nullptr) {
-            SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
-        }
-        return scaled_;
-    }
-
-    void forget_textures() {
-        if (scaled_ != nullptr) {
-            SDL_DestroyTexture(scaled_);
-        }
-        if (source_ != nullptr) {
-            SDL_DestroyTexture(source_);
-        }
-        scaled_ = source_ = nullptr;
-        scaled_x_ = scaled_y_ = 0;
     }
 
     std::string program_;
+    std::string title_;
+    std::string start_folder_;
     PixelAspect aspect_ = PixelAspect::four_by_three;
     Page shown_{};
+    bool drawn_ = false;
     bool video_started_ = false;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* source_ = nullptr;
-    SDL_Texture* scaled_ = nullptr;
-    int scaled_x_ = 0;
-    int scaled_y_ = 0;
+    std::unique_ptr<WindowCanvas> canvas_;
+    EndingSignals signals_;
+    bool signal_reported_ = false;
+    uint64_t note_until_ms_ = 0;
     uint16_t held_modifiers_ = 0;
     void (*saved_sigpipe_)(int) = SIG_ERR;
 };
@@ -359,24 +386,4 @@ std::unique_ptr<Display> make_window_display(std::string&) {
     return std::make_unique<WindowDisplay>();
 }
 
-}  // namespace wirebox
-
-#include <X11/Xlib.h>
-
-namespace wirebox {
-namespace {
-
-int on_x_connection_broken(::Display*) {
-    connection_lost = true;
-    if (connection_guard != nullptr) {
-        std::longjmp(*connection_guard, 1);
-    }
-    return 0;  // outside any call of ours: Xlib ends the process as it always did
-}
-
-void watch_x_connection() {
-    XSetIOErrorHandler(on_x_connection_broken);
-}
-
-}  // namespace
 }  // namespace wirebox

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "support/process.h"
+#include "window_programs.h"
 #include "x_desktop.h"
 
 namespace wirebox::test {
@@ -24,10 +25,10 @@ TEST(WindowWithoutStandardError, AMessageGoesNowhereAndTheProgramStillTakesKeys)
     std::ofstream(blocked) << "a file, not a folder";
     Child boxmove({"/bin/sh", "-c", "exec \"$0\" 2>&-", bin_path("boxmove")},
                   desktop.env({{"WIREBOX_DISPLAY", "window"},
-                               {"LSAN_OPTIONS", "detect_leaks=0"},
+                               {"LSAN_OPTIONS", lsan_options()},
                                {"WIREBOX_SNAPSHOTS", blocked + "/shots"}}),
                   desktop.dir(), desktop.dir() + "/stderr.txt");
-    const std::string window = desktop.find_window("boxmove");
+    const std::string window = desktop.find_window(boxmove_title);
     ASSERT_FALSE(window.empty()) << "no window titled boxmove";
     ASSERT_TRUE(desktop.type(window, {"Right", "space"}));
     int status = -1;

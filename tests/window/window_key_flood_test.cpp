@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "support/process.h"
+#include "window_programs.h"
 #include "x_desktop.h"
 
 namespace wirebox::test {
@@ -30,7 +31,7 @@ TEST(WindowKeyFlood, KeysTypedWhileTheProgramIsBusyAllArriveInOrder) {
     const std::string codes_file = desktop.dir() + "/codes.txt";
     const std::string errors = desktop.dir() + "/stderr.txt";
     Child echo({bin_path("key_echo"), codes_file},
-               desktop.env({{"WIREBOX_DISPLAY", "window"}, {"LSAN_OPTIONS", "detect_leaks=0"}}),
+               desktop.env({{"WIREBOX_DISPLAY", "window"}, {"LSAN_OPTIONS", lsan_options()}}),
                desktop.dir(), errors);
     const std::string window = desktop.find_window("key_echo");
     ASSERT_FALSE(window.empty()) << read_file(errors);

@@ -2,11 +2,16 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "support/png_read.h"
 #include "support/process.h"
+#include "support/scratch.h"
+#include "window_programs.h"
 #include "x_desktop.h"
 
 namespace wirebox::test {
@@ -14,6 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// In the sanitizer build: libraries that SDL loads keep a few allocations until the process ends.
+// Only those are forgiven; a leak of ours still fails.
 std::vector<std::string> files_in(const std::string& dir, const std::string& prefix) {
     std::vector<std::string> names;
     if (DIR* d = opendir(dir.c_str())) {
@@ -51,9 +58,7 @@ class WindowTest : public ::testing::Test {
     std::unique_ptr<Child> start(const std::vector<std::string>& argv,
                                  std::map<std::string, std::string> env = {}) {
         env["WIREBOX_DISPLAY"] = "window";
-        // In the sanitizer build: the libraries SDL loads and unloads for X leave a few
-        // allocations at exit. Address and undefined-behaviour checks stay on.
-        env["LSAN_OPTIONS"] = "detect_leaks=0";
+        env["LSAN_OPTIONS"] = lsan_options();
         env["WIREBOX_SNAPSHOTS"] = dir_ + "/shots";
         return std::make_unique<Child>(argv, desktop_->env(env), dir_, dir_ + "/stderr.txt");
     }
@@ -79,8 +84,9 @@ class WindowTest : public ::testing::Test {
 
 TEST_F(WindowTest, ArrowsMoveTheBoxAsTheirCodesDoAndPrintScreenSavesThePicture) {
     auto boxmove = start({bin_path("boxmove")});
-    const std::string window = desktop_->find_window("boxmove");
-    ASSERT_FALSE(window.empty()) << "no window titled boxmove; stderr: " << stderr_text();
+    const std::string window = desktop_->find_window(boxmove_title);
+    ASSERT_FALSE(window.empty()) << "no window titled " << boxmove_title
+                                 << "; stderr: " << stderr_text();
     ASSERT_TRUE(waits_reached(1));
     ASSERT_TRUE(desktop_->type(window, {"Right", "Right", "Up", "Print"}));
     // getch was called for the first picture and twice (0, then the scan code) per arrow.
@@ -115,6 +121,39 @@ TEST_F(WindowTest, ArrowsMoveTheBoxAsTheirCodesDoAndPrintScreenSavesThePicture) 
     EXPECT_EQ(picture.phys_x * 35, picture.phys_y * 48) << "a pixel is 480/350 as tall as wide";
     // Saved after the third move: what getch showed the seventh time.
     EXPECT_EQ(picture.pixels, read_png(headless_shots + "/00000007.png").pixels);
+}
+
+TEST_F(WindowTest, EachKeyHandsTheDisplayOnePictureAtMostAndNoneWhenNothingChanged) {
+    const struct {
+        const char* program;
+        const char* title;
+        std::vector<std::string> keys;
+        const char* presents_at_each_wait;
+    } cases[] = {
+        // An arrow is two codes, and only the wait after its second one is seen; x is no key for
+        // boxmove and changes nothing.
+        {"boxmove",
+         "boxmove \u2014 arrows move, space ends",
+         {"Right", "x", "Left", "space"},
+         "1\n1\n2\n2\n2\n3\n"},
+        // cuberot draws again for any key: for Down and x the same picture, which is not shown
+        // again.
+        {"cuberot",
+         "cuberot \u2014 arrows turn, a s w z move, space ends",
+         {"Up", "Down", "x", "space"},
+         "1\n1\n2\n2\n2\n2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        const std::string counts = dir_ + "/" + c.program + "-presents.txt";
+        auto counted = start({bin_path("counted_presents"), c.program, counts});
+        const std::string window = desktop_->find_window(c.title);
+        ASSERT_FALSE(window.empty()) << stderr_text();
+        ASSERT_TRUE(eventually([&] { return read_file(counts) == "1\n"; })) << read_file(counts);
+        ASSERT_TRUE(desktop_->type(window, c.keys));
+        EXPECT_EQ(ends(*counted), 0) << stderr_text();
+        EXPECT_EQ(read_file(counts), c.presents_at_each_wait);
+    }
 }
 
 TEST_F(WindowTest, KeysArriveAsCodePage866AndPcScanCodes) {
@@ -183,7 +222,7 @@ class FullScreenTest : public WindowTest, public ::testing::WithParamInterface<P
 TEST_P(FullScreenTest, AltEnterFillsTheScreenAndComesBack) {
     const Placement placement = GetParam();
     auto boxmove = start({bin_path("boxmove")}, {{"WIREBOX_ASPECT", placement.aspect}});
-    const std::string window = desktop_->find_window("boxmove");
+    const std::string window = desktop_->find_window(boxmove_title);
     ASSERT_FALSE(window.empty()) << stderr_text();
     ASSERT_TRUE(waits_reached(1));
     int width = 0, height = 0;
@@ -240,9 +279,54 @@ INSTANTIATE_TEST_SUITE_P(Aspects, FullScreenTest,
                                                                                : "FourByThree";
                          });
 
+TEST_F(WindowTest, OpenGlDrawsThePictureAsTheWindowsOwnPixelsDo) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "Mesa's driver is unloaded before LeakSanitizer can name its allocations";
+#endif
+    // The window's first picture at 640 x 480: 350 rows to 480, so most rows are mixed.
+    std::vector<uint32_t> pictures[2];
+    const char* renderers[] = {"", "opengl"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(*renderers[i] != '\0' ? renderers[i] : "own pixels");
+        std::filesystem::remove_all(dir_ + "/shots");
+        auto boxmove = start({bin_path("boxmove")}, {{"SDL_RENDER_DRIVER", renderers[i]}});
+        const std::string window = desktop_->find_window(boxmove_title);
+        ASSERT_FALSE(window.empty()) << stderr_text();
+        ASSERT_TRUE(waits_reached(1));
+        int x = 0, y = 0, width = 0, height = 0;
+        ASSERT_TRUE(desktop_->window_position(window, x, y));
+        ASSERT_TRUE(desktop_->window_size(window, width, height));
+        ASSERT_EQ(width, 640);
+        ASSERT_EQ(height, 480);
+        // The frame's left edge, at the middle of the picture.
+        Screenshot shot;
+        ASSERT_TRUE(eventually([&] {
+            shot = desktop_->screenshot();
+            return shot.width > 0 && shot.at(x + 50, y + 240) == 0x55FFFF;
+        })) << std::hex
+            << shot.at(x + 50, y + 240);
+        for (int row = 0; row < height; ++row) {
+            for (int column = 0; column < width; ++column) {
+                pictures[i].push_back(shot.at(x + column, y + row));
+            }
+        }
+        ASSERT_TRUE(desktop_->type(window, {"space"}));
+        EXPECT_EQ(ends(*boxmove), 0) << stderr_text();
+    }
+    int most_apart = 0;
+    for (size_t p = 0; p < pictures[0].size(); ++p) {
+        for (const int shift : {0, 8, 16}) {
+            const int a = static_cast<int>(pictures[0][p] >> shift & 0xFF);
+            const int b = static_cast<int>(pictures[1][p] >> shift & 0xFF);
+            most_apart = std::max(most_apart, std::abs(a - b));
+        }
+    }
+    EXPECT_LE(most_apart, 1) << "the same picture but for rounding";
+}
+
 TEST_F(WindowTest, WaitingForAKeyTakesNoCpu) {
     auto boxmove = start({bin_path("boxmove")});
-    ASSERT_FALSE(desktop_->find_window("boxmove").empty()) << stderr_text();
+    ASSERT_FALSE(desktop_->find_window(boxmove_title).empty()) << stderr_text();
     ASSERT_TRUE(waits_reached(1));
     std::this_thread::sleep_for(300ms);
     // Every thread's wake-ups: a timer or a polling loop would show here.
@@ -271,7 +355,7 @@ TEST_F(WindowTest, WaitingForAKeyTakesNoCpu) {
 
 TEST_F(WindowTest, ALostDisplayIsReportedAndEndsWithAnError) {
     auto boxmove = start({bin_path("boxmove")});
-    ASSERT_FALSE(desktop_->find_window("boxmove").empty()) << stderr_text();
+    ASSERT_FALSE(desktop_->find_window(boxmove_title).empty()) << stderr_text();
     ASSERT_TRUE(waits_reached(1));
     desktop_->end_server();
     EXPECT_EQ(ends(*boxmove), 4);
@@ -279,11 +363,132 @@ TEST_F(WindowTest, ALostDisplayIsReportedAndEndsWithAnError) {
                                  desktop_->display() + " was lost\n");
 }
 
+TEST_F(WindowTest, AWindowDestroyedByAnotherProgramIsALostDisplay) {
+    for (const bool amid_keys : {false, true}) {
+        SCOPED_TRACE(amid_keys ? "amid keys" : "while waiting");
+        auto boxmove = start({bin_path("boxmove")});
+        const std::string window = desktop_->find_window(boxmove_title);
+        ASSERT_FALSE(window.empty()) << stderr_text();
+        ASSERT_TRUE(waits_reached(1));
+        std::unique_ptr<Child> typist;
+        if (amid_keys) {
+            ASSERT_EQ(desktop_->run({"xdotool", "windowfocus", "--sync", window}), 0);
+            std::vector<std::string> argv = {"xdotool", "key", "--delay", "2"};
+            argv.insert(argv.end(), 300, "Right");
+            typist = std::make_unique<Child>(argv, desktop_->env(), dir_, dir_ + "/typist.txt");
+            ASSERT_TRUE(waits_reached(snapshots() + 10));
+        }
+        ASSERT_EQ(desktop_->run({bin_path("destroy_window"), window}), 0);
+        EXPECT_EQ(ends(*boxmove), 4);
+        EXPECT_EQ(stderr_text(),
+                  "wirebox: the display was lost: another program destroyed the window\n");
+    }
+}
+
+TEST_F(WindowTest, SigtermOrSigintEndsTheProgramAtOnceByThatSignalWithKeysQueued) {
+    for (const int signal_number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        std::filesystem::remove_all(dir_ + "/shots");
+        auto boxmove = start({bin_path("boxmove")});
+        const std::string window = desktop_->find_window(boxmove_title);
+        ASSERT_FALSE(window.empty()) << stderr_text();
+        ASSERT_TRUE(waits_reached(1));
+        // Stopped, it reads nothing: the keys and then the signal wait for it.
+        ASSERT_EQ(desktop_->run({"xdotool", "windowfocus", "--sync", window}), 0);
+        kill(boxmove->pid(), SIGSTOP);
+        std::vector<std::string> keys = {"xdotool", "key", "--delay", "0"};
+        keys.insert(keys.end(), 200, "Right");
+        ASSERT_EQ(desktop_->run(keys), 0);
+        kill(boxmove->pid(), signal_number);
+        kill(boxmove->pid(), SIGCONT);
+        EXPECT_EQ(ends(*boxmove), 128 + signal_number) << stderr_text();
+        // The first picture, at most one key's two, and the one closegraph takes.
+        EXPECT_LE(snapshots(), 4);
+        EXPECT_EQ(stderr_text(), "");
+    }
+}
+
+TEST_F(WindowTest, ASigtermIgnoredByWhoeverStartedItStaysIgnored) {
+    auto boxmove = start({"sh", "-c", "trap '' TERM; exec \"$0\"", bin_path("boxmove")});
+    const std::string window = desktop_->find_window(boxmove_title);
+    ASSERT_FALSE(window.empty()) << stderr_text();
+    ASSERT_TRUE(waits_reached(1));
+    kill(boxmove->pid(), SIGTERM);
+    ASSERT_TRUE(desktop_->type(window, {"Right", "space"}));
+    EXPECT_EQ(ends(*boxmove), 0) << stderr_text();
+    EXPECT_EQ(snapshots(), 4) << "the arrow was read after the signal";
+}
+
+TEST_F(WindowTest, PrintScreenSaysInTheTitleForAMomentWhatItSaved) {
+    const std::string folder = dir_ + "/work";
+    std::filesystem::create_directory(folder);
+    auto boxmove = std::make_unique<Child>(
+        std::vector<std::string>{bin_path("boxmove")},
+        desktop_->env({{"WIREBOX_DISPLAY", "window"}, {"LSAN_OPTIONS", lsan_options()}}), folder,
+        dir_ + "/stderr.txt");
+    const std::string window = desktop_->find_window(boxmove_title);
+    ASSERT_FALSE(window.empty()) << stderr_text();
+    const auto title = [&] {
+        std::string name;
+        desktop_->run({"xdotool", "getwindowname", window}, &name);
+        return name.substr(0, name.find('\n'));
+    };
+
+    ASSERT_TRUE(desktop_->type(window, {"Print"}));
+    ASSERT_TRUE(eventually([&] { return files_in(folder, "boxmove-").size() == 1; }));
+    const std::string saved = files_in(folder, "boxmove-")[0];
+    EXPECT_TRUE(eventually([&] { return title() == "saved " + saved; }, 1500ms)) << title();
+    EXPECT_TRUE(eventually([&] { return title() == boxmove_title; }, 4s)) << title();
+
+    // Its folder gone, nothing can be saved: the title says so, standard error says where.
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(desktop_->type(window, {"Print"}));
+    EXPECT_TRUE(eventually([&] { return title() == "the picture could not be saved"; }, 1500ms))
+        << title();
+    EXPECT_TRUE(eventually([&] { return title() == boxmove_title; }, 4s)) << title();
+    const std::string err = stderr_text();
+    EXPECT_EQ(err.rfind("wirebox: the picture was not saved in \"" + folder + "\": ", 0), 0u)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    ASSERT_TRUE(desktop_->type(window, {"space"}));
+    EXPECT_EQ(ends(*boxmove), 0) << stderr_text();
+}
+
+TEST(WindowOpen, DriversThatShowNothingAreRefusedWithTheReason) {
+    for (const char* driver : {"dummy", "offscreen"}) {
+        SCOPED_TRACE(driver);
+        const Scratch scratch;
+        const std::string err_file = scratch / "stderr.txt";
+        Child boxmove({bin_path("boxmove")},
+                      {{"WIREBOX_DISPLAY", "window"},
+                       {"SDL_VIDEODRIVER", driver},
+                       {"DISPLAY", ":31999"},
+                       {"WAYLAND_DISPLAY", ""},
+                       {"LSAN_OPTIONS", lsan_options()}},
+                      scratch.path(), err_file);
+        int status = -1;
+        ASSERT_TRUE(boxmove.wait(20s, status)) << "it runs with nothing to see";
+        EXPECT_EQ(status, 1);
+        const std::string err = read_file(err_file);
+        EXPECT_EQ(err, std::string("wirebox: no display: no window could be opened: SDL's video "
+                                   "driver \"") +
+                           driver +
+                           "\" shows nothing; unset SDL_VIDEODRIVER or set it to x11 or wayland\n");
+    }
+}
+
+TEST(SessionExit, StandardOutputWorksAfterAnExitWithTheGraphicsModeOpen) {
+    const auto result = run_program("exit_while_open", "",
+                                    {{"WIREBOX_DISPLAY", "headless"}, {"WIREBOX_SNAPSHOTS", ""}});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "written at exit\n");
+}
+
 TEST(WindowOpen, NoWindowSystemIsAGraphicsErrorWithTheReason) {
     const auto result = run_program("boxmove", "x",
                                     {{"WIREBOX_DISPLAY", "window"},
                                      {"DISPLAY", ":31999"},
-                                     {"LSAN_OPTIONS", "detect_leaks=0"},
+                                     {"LSAN_OPTIONS", lsan_options()},
                                      {"WAYLAND_DISPLAY", ""}});
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.out.find("Graphics error: Graphics hardware not detected"), std::string::npos)

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 
 namespace wirebox::test {
@@ -231,14 +232,22 @@ int XDesktop::run(const std::vector<std::string>& argv, std::string* out) const 
 }
 
 std::string XDesktop::find_window(const std::string& title) const {
+    // Compared as bytes: xdotool's patterns do not match UTF-8 titles in every locale.
     std::string id;
     eventually([&] {
-        std::string out;
-        if (run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &out) != 0) {
+        std::string ids;
+        if (run({"xdotool", "search", "--onlyvisible", "--name", "."}, &ids) != 0) {
             return false;
         }
-        id = out.substr(0, out.find('\n'));
-        return !id.empty();
+        std::istringstream each(ids);
+        for (std::string candidate; std::getline(each, candidate);) {
+            std::string name;
+            if (run({"xdotool", "getwindowname", candidate}, &name) == 0 && name == title + "\n") {
+                id = candidate;
+                return true;
+            }
+        }
+        return false;
     });
     return id;
 }
@@ -252,18 +261,39 @@ bool XDesktop::type(const std::string& window, const std::vector<std::string>& k
     return run(argv) == 0;
 }
 
+namespace {
+
+// A value of `xdotool getwindowgeometry --shell`, or -1.
+int geometry_value(const std::string& out, const std::string& name) {
+    const size_t at = out.find(name + "=");
+    return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + name.size() + 1);
+}
+
+}  // namespace
+
 bool XDesktop::window_size(const std::string& window, int& width, int& height) const {
     std::string out;
     if (run({"xdotool", "getwindowgeometry", "--shell", window}, &out) != 0) {
         return false;
     }
-    const auto value = [&](const std::string& name) {
-        const size_t at = out.find(name + "=");
-        return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + name.size() + 1);
-    };
-    width = value("WIDTH");
-    height = value("HEIGHT");
+    width = geometry_value(out, "WIDTH");
+    height = geometry_value(out, "HEIGHT");
     return width > 0 && height > 0;
+}
+
+bool XDesktop::window_position(const std::string& window, int& x, int& y) const {
+    // xwininfo, as xdotool counts the window manager's frame twice.
+    std::string out;
+    if (run({"xwininfo", "-id", window}, &out) != 0) {
+        return false;
+    }
+    const auto value = [&](const std::string& label) {
+        const size_t at = out.find(label);
+        return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + label.size());
+    };
+    x = value("Absolute upper-left X:");
+    y = value("Absolute upper-left Y:");
+    return x >= 0 && y >= 0;
 }
 
 // Xvfb keeps its frame buffer as an XWD file: a big-endian header, a colour map, then pixels.

@@ -69,6 +69,8 @@ class XDesktop {
     bool type(const std::string& window, const std::vector<std::string>& keys) const;
     // Width and height of a window as the window system has it.
     bool window_size(const std::string& window, int& width, int& height) const;
+    // Where a window's top left corner is on the screen.
+    bool window_position(const std::string& window, int& x, int& y) const;
     Screenshot screenshot() const;
     // Ends the X server under whatever runs on it.
     void end_server();

@@ -1,0 +1,11 @@
+// The window's title: which program runs and how to end it.
+#pragma once
+
+#include <string>
+
+namespace wirebox {
+
+// "boxmove — arrows move, space ends" for the five programs, the name alone for any other.
+std::string window_title(const std::string& program);
+
+}  // namespace wirebox
