@@ -45,7 +45,7 @@ constexpr int exit_display_lost = 4;
 void write_console(std::string_view bytes) {
     Session& s = session();
     s.screen.console.write(bytes);
-    mark_shown_changed(s);
+    s.shown_changed();
 }
 
 }  // namespace
@@ -68,20 +68,20 @@ std::streamsize ConsoleStreambuf::xsputn(const char* text, std::streamsize count
 int getch() {
     using namespace wirebox;
     Session& s = session();
-    if (!s.open) {
+    if (!s.is_open()) {
         return text_mode_getch();
     }
     // A picture can only be seen while the program waits, so it goes to the display here, once,
     // and only when it changed; with the next code already queued nobody could see it.
-    if (s.shown_changed && s.keys.empty()) {
-        present(s);
+    if (s.keys.empty()) {
+        s.present_if_changed();
     }
     if (hooks().on_key_wait) {
         hooks().on_key_wait(s.screen);
-        s.composed_current = false;  // a test may have changed the screen
+        s.screen_changed_elsewhere();
     }
     if (s.snapshots.active()) {
-        s.snapshots.take(composed_picture(s));
+        s.snapshots.take(s.composed());
     }
     while (s.keys.empty()) {
         std::string why;
@@ -102,5 +102,5 @@ void clreol() {
     using namespace wirebox;
     Session& s = session();
     s.screen.console.clreol();
-    mark_shown_changed(s);
+    s.shown_changed();
 }

@@ -5,61 +5,27 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "flood_fill.h"
 #include "graphics_session.h"
 #include "raster.h"
 #include "text.h"
 
-namespace wirebox {
-
-Session& session() {
-    static Session s;
-    return s;
-}
-
-Hooks& hooks() {
-    static Hooks h;
-    return h;
-}
-
-void present(Session& s) {
-    s.shown_changed = false;
-    if (!s.open || !s.display->shows_pictures()) {
-        return;
-    }
-    // Drawing the same picture again (a redraw for a key that moved nothing) shows nothing new.
-    const Page& picture = composed_picture(s);
-    if (s.presented_any && picture == s.presented) {
-        return;
-    }
-    s.presented = picture;
-    s.presented_any = true;
-    s.display->present(
-        ShownPicture{s.screen.visual(), s.screen.console, picture, s.screen.visual_text()});
-}
-
-const Page& composed_picture(Session& s) {
-    if (!s.composed_current) {
-        compose(s.screen, s.composed);
-        s.composed_current = true;
-    }
-    return s.composed;
-}
-
-}  // namespace wirebox
+namespace wirebox {}  // namespace wirebox
 
 using wirebox::session;
 
 void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodriver*/) {
     auto& s = session();
-    if (s.open) {
+    if (s.is_open()) {
         closegraph();
     }
     if (*graphdriver == DETECT) {
         *graphdriver = VGA;
         *graphmode = VGAMED;
     }
+    std::unique_ptr<wirebox::Display> display;
     if (*graphdriver != VGA) {
         s.result = grInvalidDriver;
     } else if (*graphmode != VGAMED) {
@@ -67,9 +33,9 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
     } else {
         std::string why;
         const std::string title = program_invocation_short_name;
-        s.display = wirebox::hooks().make_display ? wirebox::hooks().make_display()
-                                                  : wirebox::open_display(title, why);
-        if (!s.display) {
+        display = wirebox::hooks().make_display ? wirebox::hooks().make_display()
+                                                : wirebox::open_display(title, why);
+        if (!display) {
             std::fprintf(stderr, "wirebox: no display: %s\n", why.c_str());
             s.result = grNotDetected;
         } else {
@@ -80,11 +46,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
         *graphdriver = s.result;
         return;
     }
-    s.screen = wirebox::Screen{};
-    s.keys.clear();
-    s.open = true;
-    s.presented_any = false;
-    wirebox::mark_shown_changed(s);
+    s.opened(std::move(display));
     std::cout.flush();
     s.saved_cout = std::cout.rdbuf(&s.console_buf);
     s.snapshots.start();
@@ -163,21 +125,21 @@ void setviewport(int16_t left, int16_t top, int16_t right, int16_t bottom, int16
 
 void clearviewport() {
     auto& s = session();
-    if (!s.open) {
+    if (!s.is_open()) {
         return;
     }
     wirebox::Page& page = s.screen.active();
-    wirebox::LinesSinceClear& damage = s.screen.active_damage();
-    if (damage.undraw_suffices(s.screen.viewport)) {
-        for (const wirebox::DrawnLine& drawn : damage) {
+    wirebox::LinesSinceClear& lines = s.screen.active_lines_since_clear();
+    if (lines.undraw_suffices(s.screen.viewport)) {
+        for (const wirebox::DrawnLine& drawn : lines) {
             wirebox::draw_line(page, drawn.clip, drawn.x1, drawn.y1, drawn.x2, drawn.y2, 0);
         }
     } else {
         wirebox::fill_rect(page, s.screen.viewport, 0);
     }
-    damage.cleared(s.screen.viewport);
+    lines.cleared(s.screen.viewport);
     s.screen.active_text().cleared(s.screen.viewport);
-    wirebox::touched_active(s);
+    s.drew_on_active_page();
 }
 
 void setcolor(int16_t color) {
@@ -186,7 +148,7 @@ void setcolor(int16_t color) {
 
 void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     auto& s = session();
-    if (!s.open) {
+    if (!s.is_open()) {
         return;
     }
     const auto& vp = s.screen.viewport;
@@ -194,8 +156,8 @@ void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
                                    s.screen.drawing_clip()};
     wirebox::draw_line(s.screen.active(), drawn.clip, drawn.x1, drawn.y1, drawn.x2, drawn.y2,
                        s.screen.color);
-    s.screen.active_damage().drew_line(drawn);
-    wirebox::touched_active(s);
+    s.screen.active_lines_since_clear().drew_line(drawn);
+    s.drew_on_active_page();
 }
 
 void setactivepage(int16_t page) {
@@ -206,12 +168,12 @@ void setactivepage(int16_t page) {
 
 void setvisualpage(int16_t page) {
     auto& s = session();
-    if ((page != 0 && page != 1) || !s.open) {
+    if ((page != 0 && page != 1) || !s.is_open()) {
         return;
     }
     if (s.screen.visual_page != page) {
         s.screen.visual_page = page;
-        wirebox::mark_shown_changed(s);
+        s.shown_changed();
     }
 }
 
@@ -226,7 +188,7 @@ void setfillstyle(int16_t pattern, int16_t color) {
 
 void floodfill(int16_t x, int16_t y, int16_t border) {
     auto& s = session();
-    if (!s.open) {
+    if (!s.is_open()) {
         return;
     }
     const auto& vp = s.screen.viewport;
@@ -234,13 +196,13 @@ void floodfill(int16_t x, int16_t y, int16_t border) {
                              static_cast<uint8_t>(border), s.screen.fill)) {
         s.result = grNoFloodMem;
     }
-    s.screen.active_damage().drew_other();
-    wirebox::touched_active(s);
+    s.screen.active_lines_since_clear().drew_other();
+    s.drew_on_active_page();
 }
 
 void outtextxy(int16_t x, int16_t y, const char* textstring) {
     auto& s = session();
-    if (!s.open || textstring == nullptr) {
+    if (!s.is_open() || textstring == nullptr) {
         return;
     }
     const auto& vp = s.screen.viewport;
@@ -248,21 +210,19 @@ void outtextxy(int16_t x, int16_t y, const char* textstring) {
                        textstring, s.screen.color);
     s.screen.active_text().drew(s.screen.drawing_clip(), vp.left + x, vp.top + y, textstring,
                                 s.screen.color);
-    s.screen.active_damage().drew_other();
-    wirebox::touched_active(s);
+    s.screen.active_lines_since_clear().drew_other();
+    s.drew_on_active_page();
 }
 
 void closegraph() {
     auto& s = session();
-    if (!s.open) {
+    if (!s.is_open()) {
         return;
     }
-    s.snapshots.take(wirebox::composed_picture(s));
+    s.snapshots.take(s.composed());
     s.snapshots.stop();
     s.display->close();
-    s.display.reset();
     std::cout.rdbuf(s.saved_cout);
     s.saved_cout = nullptr;
-    s.keys.clear();
-    s.open = false;
+    s.closed();
 }

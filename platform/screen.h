@@ -31,7 +31,7 @@ struct Screen {
     ConsoleGrid console{};
 
     Page& active() { return pages[active_page]; }
-    LinesSinceClear& active_damage() { return lines_since_clear[active_page]; }
+    LinesSinceClear& active_lines_since_clear() { return lines_since_clear[active_page]; }
     TextRuns& active_text() { return text[active_page]; }
     const Page& visual() const { return pages[visual_page]; }
     // The text the visual page still shows.

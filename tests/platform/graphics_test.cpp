@@ -236,9 +236,9 @@ TEST(Graphics, ClearingAfterAsManyLinesAsTheLogHoldsAndOneMore) {
                     line(0, static_cast<int16_t>(i), 100, static_cast<int16_t>(i));
                 }
                 // Within the limit the cheap clear is still the one taken.
-                EXPECT_EQ(
-                    session().screen.active_damage().undraw_suffices(session().screen.viewport),
-                    lines <= capacity)
+                EXPECT_EQ(session().screen.active_lines_since_clear().undraw_suffices(
+                              session().screen.viewport),
+                          lines <= capacity)
                     << lines;
                 clearviewport();
                 EXPECT_TRUE(session().screen.active() == *blank) << lines << " lines";

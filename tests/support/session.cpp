@@ -61,7 +61,7 @@ SessionResult run_session(const std::function<int()>& main_operation,
     } catch (const SessionEnded&) {
         result.input_ended = true;
     }
-    result.final_shown = session().composed;
+    result.final_shown = session().last_composed();
     result.final_screen = session().screen;
     h = Hooks{};
     return result;
