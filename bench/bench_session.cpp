@@ -29,7 +29,7 @@ class KeyLoopDisplay final : public Display {
     KeyLoopDisplay(benchmark::State& state, int keys_fd) : state_(state), keys_fd_(keys_fd) {}
     bool open(const std::string&, std::string&) override { return true; }
     void present(const ShownPicture& picture) override {
-        benchmark::DoNotOptimize(picture.composed.data());
+        benchmark::DoNotOptimize(picture.with_console.data());
         benchmark::ClobberMemory();
     }
     WaitResult wait_for_key(KeyQueue& queue, std::string&) override {

@@ -47,7 +47,7 @@ class BrowserDisplay final : public Display {
     }
 
     void present(const ShownPicture& picture) override {
-        composed_ = picture.composed;
+        composed_ = picture.with_console;
         for (size_t i = 0; i < composed_.size(); ++i) {
             // Bytes R, G, B, A in memory, as ImageData wants them.
             const uint32_t rgb = palette_rgb[shown_color(composed_[i])];

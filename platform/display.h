@@ -16,9 +16,9 @@ namespace wirebox {
 
 // What the screen shows at one moment.
 struct ShownPicture {
-    const Page& page;            // the visual page, colour values as stored
+    const Page& visual_page;     // the visual page, colour values as stored
     const ConsoleGrid& console;  // the text console over it
-    const Page& composed;        // the page with the console painted over, colours 0-15
+    const Page& with_console;    // the visual page with the console painted over, colours 0-15
     // The text drawn on the page that it still shows, for back ends that can show characters.
     std::span<const TextRun> text{};
 };

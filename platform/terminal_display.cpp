@@ -109,7 +109,7 @@ class TerminalDisplay final : public Display {
         // The console's first row is shown as text, so the picture takes the pixels under it
         // from the page; the other rows of the console stay painted in.
         for (int y = 0; y < screen_height_px; ++y) {
-            const Page& source = y < cell_height_px ? picture.page : picture.composed;
+            const Page& source = y < cell_height_px ? picture.visual_page : picture.with_console;
             for (int x = 0; x < screen_width_px; ++x) {
                 pixel(shown_, x, y) = shown_color(pixel(source, x, y));
             }

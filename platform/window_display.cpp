@@ -113,9 +113,9 @@ class WindowDisplay final : public Display {
     }
 
     void present(const ShownPicture& picture) override {
-        const PixelRect changed = drawn_ ? changed_area(shown_, picture.composed)
+        const PixelRect changed = drawn_ ? changed_area(shown_, picture.with_console)
                                          : PixelRect{0, 0, screen_width_px, screen_height_px};
-        shown_ = picture.composed;
+        shown_ = picture.with_console;
         drawn_ = true;
         guarded([&] { canvas_->show(shown_, changed); });
     }
