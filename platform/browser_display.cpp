@@ -10,7 +10,7 @@
 
 #include "browser_keys.h"
 #include "display.h"
-#include "palette.h"
+#include "palette_pixels.h"
 #include "png_file.h"
 
 namespace wirebox {
@@ -24,7 +24,7 @@ constexpr int program_stopped = -2;
 
 EM_JS(int, wirebox_browser_open, (const char* title),
       { return Module.wireboxScreen.open(UTF8ToString(title)) ? 1 : 0; });
-EM_JS(void, wirebox_browser_present, (const uint32_t* rgba),
+EM_JS(void, wirebox_browser_present, (const uint8_t* rgba),
       { Module.wireboxScreen.present(rgba); });
 EM_ASYNC_JS(int, wirebox_browser_next_key, (), { return await Module.wireboxScreen.nextKey(); });
 EM_JS(void, wirebox_browser_close, (const char* picture_path),
@@ -48,11 +48,7 @@ class BrowserDisplay final : public Display {
 
     void present(const ShownPicture& picture) override {
         composed_ = picture.with_console;
-        for (size_t i = 0; i < composed_.size(); ++i) {
-            // Bytes R, G, B, A in memory, as ImageData wants them.
-            const uint32_t rgb = palette_rgb[shown_color(composed_[i])];
-            rgba_[i] = 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16);
-        }
+        page_to_pixels(composed_, ChannelOrder::rgba, rgba_.data(), screen_width_px * 4);
         wirebox_browser_present(rgba_.data());
     }
 
@@ -91,7 +87,7 @@ class BrowserDisplay final : public Display {
 
   private:
     Page composed_{};
-    std::array<uint32_t, screen_width_px * screen_height_px> rgba_{};
+    std::array<uint8_t, screen_width_px * screen_height_px * 4> rgba_{};
 };
 
 }  // namespace

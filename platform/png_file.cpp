@@ -5,12 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "palette.h"
+#include "palette_pixels.h"
 #include "quoted_name.h"
 
 namespace wirebox {
@@ -39,10 +40,9 @@ bool encode(const Page& composed, const PngOptions& options, std::vector<uint8_t
     png_set_IHDR(png, info, screen_width_px, screen_height_px, 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colors[16];
+    const std::array<PixelBytes, 16> rgb = palette_pixels(ChannelOrder::rgb);
     for (int i = 0; i < 16; ++i) {
-        colors[i].red = static_cast<png_byte>(palette_rgb[i] >> 16);
-        colors[i].green = static_cast<png_byte>(palette_rgb[i] >> 8);
-        colors[i].blue = static_cast<png_byte>(palette_rgb[i]);
+        colors[i] = png_color{rgb[i][0], rgb[i][1], rgb[i][2]};
     }
     png_set_PLTE(png, info, colors, 16);
     if (options.four_by_three_aspect) {

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "cp866.h"
-#include "palette.h"
+#include "palette_pixels.h"
 
 namespace wirebox {
 namespace {
@@ -188,14 +189,13 @@ void TerminalCanvas::fill_image(ChafaCanvas* canvas, const Layout& layout, const
         source_x[static_cast<size_t>(x)] =
             static_cast<int>(static_cast<long>(x) * screen_width_px / out_w);
     }
+    static constexpr std::array<PixelBytes, 16> colours = palette_pixels(ChannelOrder::rgb);
     for (int y = 0; y < out_h; ++y) {
         const int sy = static_cast<int>(static_cast<long>(y) * screen_height_px / out_h);
         uint8_t* out = rgb_.data() + static_cast<size_t>(y) * out_w * 3;
         for (int x = 0; x < out_w; ++x) {
-            const uint32_t rgb = palette_rgb[pixel(shown, source_x[static_cast<size_t>(x)], sy)];
-            out[x * 3] = static_cast<uint8_t>(rgb >> 16);
-            out[x * 3 + 1] = static_cast<uint8_t>(rgb >> 8);
-            out[x * 3 + 2] = static_cast<uint8_t>(rgb);
+            const uint8_t colour = shown_color(pixel(shown, source_x[static_cast<size_t>(x)], sy));
+            std::memcpy(out + x * 3, colours[colour].data(), 3);
         }
     }
     chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb_.data(), out_w, out_h, out_w * 3);

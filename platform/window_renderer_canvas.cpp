@@ -1,7 +1,7 @@
 // The picture drawn by an SDL renderer: uploaded as a texture, enlarged by whole numbers with
 // nearest sampling into a second texture, then fitted with linear filtering.
 #include "window_canvas.h"
-#include "window_pixels.h"
+#include "window_scaler.h"
 
 namespace wirebox {
 namespace {
@@ -52,8 +52,8 @@ class RendererCanvas final : public WindowCanvas {
         if (source_ == nullptr || SDL_LockTexture(source_, nullptr, &pixels, &pitch_bytes) != 0) {
             return;
         }
-        page_to_argb8888(picture, static_cast<uint32_t*>(pixels),
-                         static_cast<size_t>(pitch_bytes) / sizeof(uint32_t));
+        page_to_pixels(picture, window_channel_order, static_cast<uint8_t*>(pixels),
+                       static_cast<size_t>(pitch_bytes));
         SDL_UnlockTexture(source_);
     }
 

@@ -1,15 +1,16 @@
 #include "window_scaler.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-
-#include "palette.h"
 
 namespace wirebox {
 namespace {
 
-constexpr uint32_t opaque(uint8_t stored) {
-    return 0xFF000000u | palette_rgb[shown_color(stored)];
+const std::array<uint32_t, 16> window_palette = palette_words(window_channel_order);
+
+uint32_t opaque(uint8_t stored) {
+    return window_palette[shown_color(stored)];
 }
 
 // Two channels at a time: each 8-bit product stays within its 16-bit lane.
@@ -123,7 +124,8 @@ PixelRect PictureScaler::draw(const Page& picture, PixelRect changed, bool whole
                               size_t pitch_px) {
     if (whole) {
         for (int y = 0; y < output_.height_px; ++y) {
-            std::fill_n(out + static_cast<size_t>(y) * pitch_px, output_.width_px, 0xFF000000u);
+            std::fill_n(out + static_cast<size_t>(y) * pitch_px, output_.width_px,
+                        window_palette[0]);
         }
         changed = {0, 0, screen_width_px, screen_height_px};
     }

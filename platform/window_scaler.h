@@ -2,14 +2,20 @@
 // the whole-number nearest enlargement and the linear fit after it, computed as one pass.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "page.h"
+#include "palette_pixels.h"
 #include "window_layout.h"
 
 namespace wirebox {
+
+// The window's pixels are SDL_PIXELFORMAT_ARGB8888 words: these bytes on the hosts we build for.
+static_assert(std::endian::native == std::endian::little);
+inline constexpr ChannelOrder window_channel_order = ChannelOrder::bgra;
 
 // Where one output column (or row) takes its colour: a mix of two neighbouring source pixels.
 struct SampleTap {

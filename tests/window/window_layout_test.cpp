@@ -1,4 +1,4 @@
-// Where the picture goes in the window, its pixels, and the names of saved pictures.
+// Where the picture goes in the window, and the names of saved pictures.
 #include "window_layout.h"
 
 #include <fcntl.h>
@@ -9,14 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <vector>
 
-#include "palette.h"
 #include "support/png_read.h"
 #include "support/scratch.h"
 #include "window_capture.h"
-#include "window_pixels.h"
 
 namespace wirebox {
 
@@ -103,38 +100,6 @@ TEST(WindowLayout, AspectSetting) {
     EXPECT_EQ(pixel_aspect_from(""), PixelAspect::four_by_three);
     EXPECT_EQ(pixel_aspect_from("square"), PixelAspect::square);
     EXPECT_EQ(pixel_aspect_from("4:3"), PixelAspect::four_by_three);
-}
-
-TEST(WindowPixels, EveryColourOfThePaletteOpaqueWithRowsAtThePitch) {
-    Page page{};
-    for (int x = 0; x < 16; ++x) {
-        pixel(page, x, 0) = static_cast<uint8_t>(x);
-    }
-    pixel(page, 639, 349) = 12;
-    pixel(page, 0, 1) = 0x1B;  // a stored value past 15 shows its low four bits
-    constexpr size_t pitch_px = 700;
-    std::vector<uint32_t> out(pitch_px * 350, 0x12345678);
-    page_to_argb8888(page, out.data(), pitch_px);
-    for (int x = 0; x < 16; ++x) {
-        EXPECT_EQ(out[x], 0xFF000000u | palette_rgb[x]) << x;
-    }
-    EXPECT_EQ(out[16], 0xFF000000u);
-    EXPECT_EQ(out[pitch_px], 0xFF55FFFFu);
-    EXPECT_EQ(out[349 * pitch_px + 639], 0xFFFF5555u);
-    EXPECT_EQ(out[640], 0x12345678u) << "past the row: left alone";
-    EXPECT_EQ(out[349 * pitch_px + 640], 0x12345678u);
-}
-
-TEST(WindowPixels, EveryPixelOfAPageOfAllValues) {
-    auto page = std::make_unique<Page>();
-    for (size_t i = 0; i < page->size(); ++i) {
-        (*page)[i] = static_cast<uint8_t>((i * 37 + i / 640 * 11) & 0xFF);
-    }
-    std::vector<uint32_t> out(640 * 350);
-    page_to_argb8888(*page, out.data(), 640);
-    for (size_t i = 0; i < page->size(); ++i) {
-        ASSERT_EQ(out[i], 0xFF000000u | palette_rgb[(*page)[i] & 0x0F]) << i;
-    }
 }
 
 class CaptureTest : public ::testing::Test {
