@@ -19,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "cp866.h"
 #include "display.h"
 #include "palette.h"
 #include "raw_keys.h"
@@ -28,6 +27,7 @@
 #include "terminal_keys.h"
 #include "terminal_layout.h"
 #include "terminal_probe.h"
+#include "terminal_text.h"
 
 extern char** environ;
 
@@ -52,21 +52,8 @@ void write_raw(std::string_view bytes) {
     }
 }
 
-void append_cursor_to(std::string& out, int row, int column) {
-    out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
-}
-
-using TextRow = std::array<ConsoleCell, console_columns>;
-
 // Only a terminal that answers neither question makes the start wait this long.
 constexpr int probe_wait_ms = 300;
-
-bool same_row(const TextRow& a, const TextRow& b) {
-    return std::equal(a.begin(), a.end(), b.begin(),
-                      [](const ConsoleCell& x, const ConsoleCell& y) {
-                          return x.ch == y.ch && x.attr == y.attr && x.written == y.written;
-                      });
-}
 
 class TerminalDisplay final : public Display {
   public:
@@ -117,7 +104,7 @@ class TerminalDisplay final : public Display {
         for (int column = 0; column < console_columns; ++column) {
             text_[column] = picture.console.cell(column, 0);
         }
-        keep_text(picture);
+        text_runs_ = runs_clear_of_console(picture.text, picture.console);
         have_picture_ = true;
         undrawn_ = true;
         if (!input_waiting()) {
@@ -220,28 +207,6 @@ class TerminalDisplay final : public Display {
         return poll(&in, 1, 0) > 0 && (in.revents & POLLIN) != 0;
     }
 
-    // The text runs the picture shows as characters: none where the console's written cells
-    // lie over them (below its first row, which is a row of its own here).
-    void keep_text(const ShownPicture& picture) {
-        text_runs_.clear();
-        for (const TextRun& run : picture.text) {
-            const int top_row = run.y / cell_height_px;
-            const int bottom_row = (run.y + glyph_px - 1) / cell_height_px;
-            bool under_console = false;
-            for (int row = std::max(1, top_row); row <= bottom_row && row < console_rows; ++row) {
-                const int first = run.x / cell_width_px;
-                const int last =
-                    (run.x + static_cast<int>(run.text.size()) * glyph_px - 1) / cell_width_px;
-                for (int column = first; column <= last && column < console_columns; ++column) {
-                    under_console = under_console || picture.console.cell(column, row).written;
-                }
-            }
-            if (!under_console) {
-                text_runs_.push_back(run);
-            }
-        }
-    }
-
     // Draws what changed since the last time; `full` after a resize or a return from the
     // background, when the terminal's content is not ours to trust.
     void draw(bool full) {
@@ -266,7 +231,7 @@ class TerminalDisplay final : public Display {
             out += "\x1b[0m\x1b[2J";
         }
         if (text_changed) {
-            append_text_row(out, layout);
+            append_text_row(out, text_, layout, canvas_->canvas_mode());
         }
         if (picture_changed && layout.width > 0) {
             append_picture(out, layout);
@@ -278,60 +243,6 @@ class TerminalDisplay final : public Display {
         drawn_shown_ = shown_;
         drawn_text_ = text_;
         drawn_text_runs_ = text_runs_;
-    }
-
-    void append_text_row(std::string& out, const Layout& layout) {
-        int used = 0;
-        for (int column = 0; column < console_columns; ++column) {
-            if (text_[column].written) {
-                used = column + 1;
-            }
-        }
-        // Above the picture's left edge when it fits, else moved left as far as it must.
-        const int start = std::min(layout.left, std::max(0, layout.columns - used));
-        const int shown = std::min(used, layout.columns - start);
-        out += "\x1b[0m";
-        append_cursor_to(out, 0, 0);
-        out += "\x1b[2K";
-        append_cursor_to(out, 0, start);
-        int attr = -1;
-        for (int column = 0; column < shown; ++column) {
-            const ConsoleCell& cell = text_[column];
-            const int wanted = cell.written ? cell.attr : -1;
-            if (wanted != attr) {
-                out += "\x1b[0m";
-                if (wanted >= 0) {
-                    append_colours(out, cell.attr);
-                }
-                attr = wanted;
-            }
-            append_utf8(out, cell.written ? cp866_to_unicode(cell.ch) : U' ');
-        }
-    }
-
-    // The attribute's colours as the terminal can show them: exact where it takes any colour,
-    // else the nearest of its own sixteen.
-    void append_colours(std::string& out, uint8_t attr) const {
-        const ChafaCanvasMode mode = canvas_->canvas_mode();
-        const int fg = attr & 0x0F;
-        const int bg = (attr >> 4) & 0x07;
-        if (mode == CHAFA_CANVAS_MODE_TRUECOLOR) {
-            const auto rgb = [](int colour) {
-                const uint32_t v = palette_rgb[colour];
-                return std::to_string(v >> 16) + ';' + std::to_string((v >> 8) & 0xFF) + ';' +
-                       std::to_string(v & 0xFF);
-            };
-            out += "\x1b[38;2;" + rgb(fg) + ";48;2;" + rgb(bg) + 'm';
-            return;
-        }
-        if (mode == CHAFA_CANVAS_MODE_FGBG || mode == CHAFA_CANVAS_MODE_FGBG_BGFG) {
-            return;
-        }
-        // Our colour order is blue-green-red in the bits; the terminal's is red-green-blue.
-        constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-        const bool bright = fg >= 8 && mode != CHAFA_CANVAS_MODE_INDEXED_8;
-        out += "\x1b[" + std::to_string((bright ? 90 : 30) + ansi[fg & 7]) + ';' +
-               std::to_string(40 + ansi[bg]) + 'm';
     }
 
     void append_picture(std::string& out, const Layout& layout) {

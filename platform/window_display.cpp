@@ -1,25 +1,21 @@
 // The window back end, on SDL2: the picture at 4:3 and sharp, host keys turned into key codes.
 #include <SDL.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csetjmp>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <utility>
 
 #include "cp866.h"
 #include "display.h"
-#include "quoted_name.h"
 #include "window_canvas.h"
-#include "window_capture.h"
+#include "window_connection.h"
 #include "window_keys.h"
 #include "window_layout.h"
+#include "window_picture_save.h"
 #include "window_scaler.h"
 #include "window_signals.h"
 #include "window_title.h"
@@ -27,38 +23,6 @@
 
 namespace wirebox {
 namespace {
-
-// Xlib ends the process when its connection to the X server breaks. Every call into SDL runs
-// under `guarded`, and the handler jumps back there instead, so that the core can report a lost
-// display. Nothing between the jump and its target may have a destructor to run: guarded code
-// keeps no strings or containers alive across SDL calls.
-std::jmp_buf* connection_guard = nullptr;
-bool connection_lost = false;
-std::string lost_reason = "the connection to the window system was lost";
-
-void on_connection_broken() {
-    connection_lost = true;
-    if (connection_guard != nullptr) {
-        std::longjmp(*connection_guard, 1);
-    }
-}
-
-template <typename Body>
-bool guarded(Body&& body) {
-    if (connection_lost) {
-        return false;
-    }
-    std::jmp_buf target;
-    std::jmp_buf* const outer = connection_guard;
-    if (setjmp(target) != 0) {
-        connection_guard = outer;
-        return false;
-    }
-    connection_guard = &target;
-    body();
-    connection_guard = outer;
-    return true;
-}
 
 // How long the title tells what PrintScreen did.
 constexpr uint64_t title_note_ms = 2000;
@@ -337,22 +301,9 @@ class WindowDisplay final : public Display {
         }
     }
 
-    // The title says for a moment what became of it; a failure also goes to standard error.
+    // The title says for a moment what became of it.
     void save_picture() {
-        std::string why;
-        const std::string name = save_capture(AT_FDCWD, program_, std::time(nullptr), shown_, why);
-        std::string note;
-        if (name.empty()) {
-            // The folder as it was at the start when it is gone now.
-            char folder[4096];
-            const char* where =
-                getcwd(folder, sizeof folder) != nullptr ? folder : start_folder_.c_str();
-            std::fprintf(stderr, "wirebox: the picture was not saved in %s: %s\n",
-                         quoted_name(where).c_str(), why.c_str());
-            note = "the picture could not be saved";
-        } else {
-            note = "saved " + name;
-        }
+        const std::string note = save_picture_with_note(program_, start_folder_, shown_);
         guarded([&] { set_title(note); });
         note_until_ms_ = now_ms() + title_note_ms;
     }
