@@ -167,6 +167,84 @@ TEST(Graphics, AnExtendedKeyIsTwoCodes) {
     EXPECT_EQ(codes, (std::vector<int>{0, 0x4D}));
 }
 
+// Counts the pictures it is handed; every key it reads is an extended one, two codes.
+class CountingDisplay final : public Display {
+  public:
+    explicit CountingDisplay(int& presents) : presents_(presents) {}
+    bool open(const std::string&, std::string&) override { return true; }
+    void present(const ShownPicture&) override { ++presents_; }
+    WaitResult wait_for_key(KeyQueue& keys, std::string&) override {
+        keys.push_extended(0x48);
+        return WaitResult::key;
+    }
+    void close() override {}
+
+  private:
+    int& presents_;
+};
+
+TEST(Graphics, TheDisplayGetsAPictureAtAKeyWaitOnlyWhenItDiffersFromTheLastOne) {
+    int presents = 0;
+    hooks().make_display = [&presents] { return std::make_unique<CountingDisplay>(presents); };
+    int16_t driver = VGA, mode = VGAMED;
+    initgraph(&driver, &mode, "");
+    struct Step {
+        const char* what;
+        void (*change)();
+        bool presents;
+    };
+    const Step steps[] = {
+        {"the first wait shows the blank screen", [] {}, true},
+        {"nothing changed", [] {}, false},
+        {"a line on the visual page", [] { line(0, 0, 10, 10); }, true},
+        {"the same line again", [] { line(0, 0, 10, 10); }, false},
+        {"a line on the hidden page",
+         [] {
+             setactivepage(1);
+             line(0, 0, 20, 0);
+         },
+         false},
+        {"the hidden page shown", [] { setvisualpage(1); }, true},
+        {"the shown page asked for again", [] { setvisualpage(1); }, false},
+        {"console text", [] { std::cout << "x" << std::flush; }, true},
+        {"the visual page cleared", [] { clearviewport(); }, true},
+        {"the hidden page drawn",
+         [] {
+             setactivepage(0);
+             outtextxy(0, 20, "A");
+         },
+         false},
+        {"drawn and undrawn between two waits",
+         [] {
+             setactivepage(1);
+             line(0, 30, 30, 30);
+             clearviewport();
+         },
+         false},
+        {"a fill on the visual page", [] { floodfill(5, 100, 15); }, true},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const int before = presents;
+        EXPECT_EQ(getch(), 0) << step.what;
+        EXPECT_EQ(presents - before, step.presents ? 1 : 0) << step.what;
+        EXPECT_EQ(getch(), 0x48) << step.what;
+        EXPECT_EQ(presents - before, step.presents ? 1 : 0) << step.what << ": the queued code";
+    }
+    // Drawn while the key's second code was queued: nobody could see it before that code is read,
+    // so it shows at the wait after.
+    const int before = presents;
+    EXPECT_EQ(getch(), 0);
+    setcolor(4);
+    line(0, 40, 40, 40);
+    EXPECT_EQ(getch(), 0x48);
+    EXPECT_EQ(presents, before);
+    EXPECT_EQ(getch(), 0);
+    EXPECT_EQ(presents, before + 1);
+    closegraph();
+    hooks() = Hooks{};
+}
+
 // A clear of a page that holds only lines undraws them instead of writing the whole area; the
 // pages must come out exactly as plain clears would leave them, whatever came in between.
 TEST(Graphics, ClearingByUndrawingLinesLeavesWhatAFullClearWould) {
