@@ -53,7 +53,8 @@ class WindowDisplay final : public Display {
   public:
     bool open(const std::string& title, std::string& why) override {
         program_ = title;
-        aspect_ = pixel_aspect_from(std::getenv("WIREBOX_ASPECT"));
+        aspect_ =
+            pixel_aspect_from(std::getenv("WIREBOX_ASPECT")).value_or(PixelAspect::four_by_three);
         // Only window systems: SDL's fallbacks (offscreen, the console's frame buffer) would open
         // no window anyone sees. SDL_VIDEODRIVER, when set, still decides.
         std::string drivers;

@@ -16,12 +16,18 @@ std::string bin_path(const std::string& program) {
 }
 
 ProcessResult run_program(const std::string& program, const std::string& input,
-                          const std::map<std::string, std::string>& env) {
+                          const std::map<std::string, std::string>& env,
+                          const std::vector<std::string>& arguments) {
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) {
         throw std::runtime_error("pipe failed");
     }
     const std::string path = bin_path(program);
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(in[0], 0);
@@ -34,7 +40,7 @@ ProcessResult run_program(const std::string& program, const std::string& input,
                 setenv(name.c_str(), value.c_str(), 1);
             }
         }
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        execv(path.c_str(), argv.data());
         _exit(127);
     }
     close(in[0]);
