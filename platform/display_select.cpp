@@ -32,7 +32,9 @@ std::string quoted(const char* value) {
     std::string text = "\"";
     for (const char* c = value; *c != '\0'; ++c) {
         const auto byte = static_cast<unsigned char>(*c);
-        if (byte < 0x20 || byte == 0x7F) {
+        if (byte == '\n' || byte == '\t' || byte == '\r') {
+            text += byte == '\n' ? "\\n" : byte == '\t' ? "\\t" : "\\r";
+        } else if (byte < 0x20 || byte == 0x7F) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
             text += escaped;
