@@ -1,5 +1,7 @@
 #include "boxmove.h"
+#include "program_arguments.h"
 
-int main() {
+int main(int argc, char** argv) {
+    wirebox::refuse_arguments(argc, argv);
     return boxmove();
 }

@@ -72,9 +72,18 @@ std::unique_ptr<Display> make_browser_display(std::string& why);
 // True when a window system is named in the environment (the window may still fail to open).
 bool window_system_available();
 
+// Settings and arguments the programs do not understand end them with this status, before
+// anything opens.
+constexpr int exit_unknown_setting = 2;
+
+// The first setting (WIREBOX_DISPLAY, WIREBOX_ASPECT) whose value is not understood, as one line
+// that lists what is accepted; empty when every one is understood.
+std::string unknown_setting();
+
 // Opens the back end WIREBOX_DISPLAY names or, when it is unset, the window where a window
 // system can be opened, else the terminal where standard input and output are terminals.
-// Returns nullptr, with a sentence in `why` that says what to do, when there is none.
+// Returns nullptr, with a sentence in `why` that says what to do, when there is none. An unknown
+// setting ends the program with exit_unknown_setting, after one line on standard error.
 std::unique_ptr<Display> open_display(const std::string& title, std::string& why);
 
 }  // namespace wirebox

@@ -1,12 +1,52 @@
+#include <strings.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 
 #include "display.h"
+#include "window_layout.h"
 
 namespace wirebox {
 namespace {
+
+enum class DisplayChoice { automatic, window, terminal, headless };
+
+std::optional<DisplayChoice> display_choice_from(const char* setting) {
+    if (setting == nullptr || *setting == '\0') {
+        return DisplayChoice::automatic;
+    }
+    for (const auto& [name, choice] : {std::pair{"window", DisplayChoice::window},
+                                       std::pair{"terminal", DisplayChoice::terminal},
+                                       std::pair{"headless", DisplayChoice::headless}}) {
+        if (strcasecmp(setting, name) == 0) {
+            return choice;
+        }
+    }
+    return std::nullopt;
+}
+
+// A value as the user typed it, on one line whatever it holds.
+std::string quoted(const char* value) {
+    std::string text = "\"";
+    for (const char* c = value; *c != '\0'; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte == '\n' || byte == '\t' || byte == '\r') {
+            text += byte == '\n' ? "\\n" : byte == '\t' ? "\\t" : "\\r";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            text += escaped;
+        } else {
+            if (byte == '"' || byte == '\\') {
+                text += '\\';
+            }
+            text += *c;
+        }
+    }
+    return text + "\"";
+}
 
 std::unique_ptr<Display> open_made(std::unique_ptr<Display> display, const std::string& title,
                                    std::string& why) {
@@ -28,21 +68,32 @@ bool window_system_available() {
     return false;
 }
 
+std::string unknown_setting() {
+    const char* display = std::getenv("WIREBOX_DISPLAY");
+    if (!display_choice_from(display)) {
+        return "WIREBOX_DISPLAY is " + quoted(display) +
+               "; accepted: window, terminal, headless (in any case), or unset to choose by itself";
+    }
+    const char* aspect = std::getenv("WIREBOX_ASPECT");
+    if (!pixel_aspect_from(aspect)) {
+        return "WIREBOX_ASPECT is " + quoted(aspect) +
+               "; accepted: square (in any case), or unset for the 4:3 shape";
+    }
+    return {};
+}
+
 std::unique_ptr<Display> open_display(const std::string& title, std::string& why) {
-    const char* chosen = std::getenv("WIREBOX_DISPLAY");
-    if (chosen != nullptr && *chosen != '\0') {
-        std::unique_ptr<Display> display;
-        if (std::strcmp(chosen, "window") == 0) {
-            display = make_window_display(why);
-        } else if (std::strcmp(chosen, "terminal") == 0) {
-            display = make_terminal_display(why);
-        } else if (std::strcmp(chosen, "headless") == 0) {
-            display = make_headless_display(why);
-        } else {
-            why = std::string("WIREBOX_DISPLAY is \"") + chosen +
-                  "\"; set it to window, terminal or headless, or leave it unset";
-            return nullptr;
-        }
+    if (const std::string unknown = unknown_setting(); !unknown.empty()) {
+        std::fprintf(stderr, "wirebox: %s\n", unknown.c_str());
+        std::exit(exit_unknown_setting);
+    }
+    const DisplayChoice choice =
+        display_choice_from(std::getenv("WIREBOX_DISPLAY")).value_or(DisplayChoice::automatic);
+    if (choice != DisplayChoice::automatic) {
+        std::unique_ptr<Display> display =
+            choice == DisplayChoice::window     ? make_window_display(why)
+            : choice == DisplayChoice::terminal ? make_terminal_display(why)
+                                                : make_headless_display(why);
         return open_made(std::move(display), title, why);
     }
 

@@ -40,7 +40,8 @@ class WindowDisplay final : public Display {
         title_ = window_title(program);
         char folder[4096];
         start_folder_ = getcwd(folder, sizeof folder) != nullptr ? folder : ".";
-        aspect_ = pixel_aspect_from(std::getenv("WIREBOX_ASPECT"));
+        aspect_ =
+            pixel_aspect_from(std::getenv("WIREBOX_ASPECT")).value_or(PixelAspect::four_by_three);
         // Only window systems: SDL's fallbacks (offscreen, the console's frame buffer) would open
         // no window anyone sees. SDL_VIDEODRIVER, when set, still decides.
         std::string drivers;

@@ -1,7 +1,8 @@
 #include "window_layout.h"
 
+#include <strings.h>
+
 #include <algorithm>
-#include <cstring>
 
 #include "page.h"
 
@@ -28,9 +29,14 @@ PixelRect fitted(PixelSize output, PixelSize unit) {
 
 }  // namespace
 
-PixelAspect pixel_aspect_from(const char* setting) {
-    return setting != nullptr && std::strcmp(setting, "square") == 0 ? PixelAspect::square
-                                                                     : PixelAspect::four_by_three;
+std::optional<PixelAspect> pixel_aspect_from(const char* setting) {
+    if (setting == nullptr || *setting == '\0') {
+        return PixelAspect::four_by_three;
+    }
+    if (strcasecmp(setting, "square") == 0) {
+        return PixelAspect::square;
+    }
+    return std::nullopt;
 }
 
 PixelSize default_window_size(PixelSize desktop, PixelAspect aspect) {

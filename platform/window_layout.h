@@ -1,6 +1,8 @@
 // Where the 640 x 350 picture goes in the window, and how large the window starts.
 #pragma once
 
+#include <optional>
+
 namespace wirebox {
 
 struct PixelSize {
@@ -22,8 +24,8 @@ enum class PixelAspect {
     square,         // square pixels at the largest whole scale
 };
 
-// WIREBOX_ASPECT: "square", or anything else (unset) for 4:3.
-PixelAspect pixel_aspect_from(const char* setting);
+// WIREBOX_ASPECT: "square" in any case, or unset or empty for 4:3; nothing for any other value.
+std::optional<PixelAspect> pixel_aspect_from(const char* setting);
 
 // The largest whole multiple of the picture's 1x size that fits 90 % of the desktop, at least 1x.
 // The 1x size is 640 x 480 at 4:3 and 640 x 350 with square pixels.

@@ -144,7 +144,8 @@ void feed_and_drain(int in, const std::string& input, int out, int err, ProcessR
 }  // namespace
 
 ProcessResult run_child(const std::string& path, const std::string& input,
-                        const Environment& changes, ChildOutput output, ChildInput stdin_kind) {
+                        const Environment& changes, ChildOutput output, ChildInput stdin_kind,
+                        const std::vector<std::string>& arguments) {
     const bool keep = output == ChildOutput::keep;
     int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
     if ((stdin_kind == ChildInput::pipe && pipe2(in, O_CLOEXEC) != 0) ||
@@ -157,7 +158,9 @@ ProcessResult run_child(const std::string& path, const std::string& input,
         return {};
     }
     const auto began = std::chrono::steady_clock::now();
-    const pid_t pid = spawn({path}, in[0], out[1], err[1], changes);
+    std::vector<std::string> command{path};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const pid_t pid = spawn(command, in[0], out[1], err[1], changes);
     for (const int fd : {in[0], out[1], err[1]}) {
         if (fd >= 0) {
             close(fd);

@@ -29,11 +29,13 @@ enum class ChildOutput { discard, keep };
 // `closed`: the program starts with no standard input at all, not even /dev/null.
 enum class ChildInput { pipe, closed };
 
-// Runs `path` with `input` on standard input (a pipe, closed after it) and waits for it. Input is
-// fed while the output is read, so that neither side can block the other.
+// Runs `path` with `arguments` after its name and `input` on standard input (a pipe, closed after
+// it) and waits for it. Input is fed while the output is read, so that neither side can block the
+// other.
 ProcessResult run_child(const std::string& path, const std::string& input,
                         const Environment& changes, ChildOutput output = ChildOutput::discard,
-                        ChildInput stdin_kind = ChildInput::pipe);
+                        ChildInput stdin_kind = ChildInput::pipe,
+                        const std::vector<std::string>& arguments = {});
 
 // Starts the program `command[0]` with the arguments that follow, standard input from /dev/null
 // and its output thrown away; the caller waits for it.

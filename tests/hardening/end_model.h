@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct ProgramUnderTest {
     // them all and waits for more.
     std::optional<size_t> (*end_after)(const std::vector<uint8_t>& codes);
 };
+
+inline void PrintTo(const ProgramUnderTest& program, std::ostream* out) {
+    *out << program.name;
+}
 
 const std::vector<ProgramUnderTest>& programs_under_test();
 

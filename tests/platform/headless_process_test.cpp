@@ -36,13 +36,14 @@ TEST(FailurePath, NoDisplayGivesTheTwoLinesWaitsForAKeyAndExitsOne) {
     }
 }
 
-TEST(FailurePath, AnUnknownDisplayNameIsReportedAsNoDisplay) {
+TEST(FailurePath, AnUnknownDisplayNameIsRefusedBeforeAnythingOpens) {
     auto env = no_display;
     env["WIREBOX_DISPLAY"] = "hologram";
     const auto result = run_program("boxmove", "x", env);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "Graphics error: Graphics hardware not detected\nPress any key to halt:");
-    EXPECT_NE(result.err.find("\"hologram\""), std::string::npos) << result.err;
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("wirebox: WIREBOX_DISPLAY is \"hologram\"; accepted: ", 0), 0u)
+        << result.err;
 }
 
 TEST(Headless, EndOfInputClosesTheModeAndExitsThree) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "cp866.h"
 
 namespace wirebox {
@@ -56,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"F11", SDL_SCANCODE_F11, SDLK_F11, KMOD_NONE, extended(0x85)},
         KeyCase{"F12", SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE, extended(0x86)},
         KeyCase{"keypad 8, Num Lock off", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NONE, extended(0x48)},
-        KeyCase{"keypad ., Num Lock off", SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, KMOD_NONE,
+        KeyCase{"keypad period, Num Lock off", SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, KMOD_NONE,
                 extended(0x53)},
         KeyCase{"keypad 8, Num Lock on: text", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM, nothing},
         KeyCase{"Alt+D", SDL_SCANCODE_D, SDLK_d, KMOD_LALT, extended(0x20)},
@@ -90,7 +93,22 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"PrintScreen", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_NONE,
                 WindowKey{Kind::save_picture}},
         KeyCase{"Shift+PrintScreen", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_LSHIFT,
-                WindowKey{Kind::save_picture}}));
+                WindowKey{Kind::save_picture}}),
+    [](const auto& info) {
+        // "Ctrl+A on AZERTY: the layout's letter" becomes Ctrl_A_on_AZERTY_the_layouts_letter.
+        std::string name;
+        for (const char* c = info.param.what; *c != '\0'; ++c) {
+            if (std::isalnum(static_cast<unsigned char>(*c))) {
+                name += *c;
+            } else if (*c != '\'' && !name.empty() && name.back() != '_') {
+                name += '_';
+            }
+        }
+        while (!name.empty() && name.back() == '_') {
+            name.pop_back();
+        }
+        return name;
+    });
 
 TEST(WindowText, IsForTheProgramOnlyWithoutCtrlOrAlt) {
     EXPECT_TRUE(text_is_for_program(KMOD_NONE));

@@ -98,8 +98,13 @@ TEST(WindowLayout, SquarePixelsTakeTheLargestWholeScale) {
 TEST(WindowLayout, AspectSetting) {
     EXPECT_EQ(pixel_aspect_from(nullptr), PixelAspect::four_by_three);
     EXPECT_EQ(pixel_aspect_from(""), PixelAspect::four_by_three);
-    EXPECT_EQ(pixel_aspect_from("square"), PixelAspect::square);
-    EXPECT_EQ(pixel_aspect_from("4:3"), PixelAspect::four_by_three);
+    for (const char* square : {"square", "Square", "SQUARE"}) {
+        EXPECT_EQ(pixel_aspect_from(square), PixelAspect::square) << square;
+    }
+    // Not understood, so refused rather than taken for the default.
+    for (const char* unknown : {"4:3", "bogus", "squares", " square"}) {
+        EXPECT_EQ(pixel_aspect_from(unknown), std::nullopt) << unknown;
+    }
 }
 
 class CaptureTest : public ::testing::Test {

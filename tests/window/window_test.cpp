@@ -206,7 +206,7 @@ TEST_F(WindowTest, HeldKeyRepeats) {
 
 // Where screen pixel (x, y) of the picture lands at full screen, 1280 x 1024.
 struct Placement {
-    const char* aspect;
+    const char* aspect;   // WIREBOX_ASPECT; empty for 4:3
     int window_width_px;  // the window's size before, on this 1280 x 1024 desktop
     int window_height_px;
     int top_px;     // the picture's top row
@@ -214,7 +214,7 @@ struct Placement {
 };
 
 void PrintTo(const Placement& placement, std::ostream* out) {
-    *out << placement.aspect;
+    *out << (*placement.aspect != '\0' ? placement.aspect : "4:3");
 }
 
 class FullScreenTest : public WindowTest, public ::testing::WithParamInterface<Placement> {};
@@ -272,7 +272,7 @@ TEST_P(FullScreenTest, AltEnterFillsTheScreenAndComesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Aspects, FullScreenTest,
-                         ::testing::Values(Placement{"4:3", 640, 480, 32, 960},
+                         ::testing::Values(Placement{"", 640, 480, 32, 960},
                                            Placement{"square", 640, 350, 162, 700}),
                          [](const auto& info) {
                              return std::string(info.param.aspect) == "square" ? "Square"
