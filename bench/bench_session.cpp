@@ -7,8 +7,8 @@
 #include <string>
 
 #include "common.h"
-#include "display.h"
-#include "graphics_session.h"
+#include "display/display.h"
+#include "session/graphics_session.h"
 
 namespace wirebox::bench {
 namespace {

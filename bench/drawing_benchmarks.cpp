@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "bench_session.h"
+#include "draw/raster.h"
 #include "graphics.h"
-#include "page.h"
-#include "raster.h"
+#include "screen/page.h"
 
 namespace wirebox::bench {
 namespace {

@@ -11,7 +11,7 @@
 #include "bench_session.h"
 #include "boxmove.h"
 #include "cuberot.h"
-#include "page.h"
+#include "screen/page.h"
 
 namespace wirebox::bench {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "terminal_keys.h"
+#include "keys/terminal_key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     wirebox::TerminalKeyDecoder decoder;

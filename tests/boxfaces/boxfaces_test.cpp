@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "cp866.h"
-#include "fill_patterns.h"
+#include "draw/fill_patterns.h"
+#include "draw/raster.h"
+#include "draw/text.h"
 #include "graphics.h"
-#include "raster.h"
+#include "keys/cp866.h"
 #include "support/png_read.h"
 #include "support/process.h"
 #include "support/scratch.h"
 #include "support/session.h"
-#include "text.h"
 
 namespace wirebox {
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "keys.h"
-#include "raster.h"
+#include "draw/raster.h"
+#include "keys/keys.h"
 #include "support/session.h"
 
 namespace wirebox {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics_session.h"
 #include "pictures.h"
+#include "session/graphics_session.h"
 #include "support/session.h"
 
 namespace wirebox::test {

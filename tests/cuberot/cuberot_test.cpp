@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics_session.h"
-#include "keys.h"
-#include "raster.h"
+#include "draw/raster.h"
+#include "keys/keys.h"
+#include "session/graphics_session.h"
 #include "support/png_read.h"
 #include "support/process.h"
 #include "support/scratch.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "cuberot.h"
-#include "raster.h"
+#include "draw/raster.h"
 #include "support/session.h"
 
 namespace wirebox::test {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "browser_keys.h"
-#include "keys.h"
-#include "terminal_keys.h"
-#include "window_keys.h"
+#include "display/browser/keys.h"
+#include "display/window/keys.h"
+#include "keys/keys.h"
+#include "keys/terminal_key_decoder.h"
 
 namespace wirebox {
 namespace {

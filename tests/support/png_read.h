@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "page.h"
+#include "screen/page.h"
 
 namespace wirebox::test {
 

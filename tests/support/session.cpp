@@ -3,8 +3,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "display.h"
-#include "graphics_session.h"
+#include "display/display.h"
+#include "session/graphics_session.h"
 
 namespace wirebox::test {
 namespace {

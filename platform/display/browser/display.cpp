@@ -1,0 +1,123 @@
+// Shows the picture in the page's canvas and takes its keyboard events. getch suspends the
+// program (Asyncify) on a promise that the next key event fulfils, so the page is idle while a
+// program waits. The page side is display.js, linked into every program.
+#include "display/display.h"
+
+#include <emscripten.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+
+#include "display/browser/keys.h"
+#include "draw/palette_pixels.h"
+#include "files/png_file.h"
+
+namespace wirebox {
+namespace {
+
+// Codes handed across the boundary: a plain code as it is, an extended key as this bit with its
+// scan code, and the page's request to end the program.
+constexpr int extended_bit = 0x100;
+constexpr int no_code = -1;
+constexpr int program_stopped = -2;
+
+EM_JS(int, wirebox_browser_open, (const char* title),
+      { return Module.wireboxScreen.open(UTF8ToString(title)) ? 1 : 0; });
+EM_JS(void, wirebox_browser_present, (const uint8_t* rgba),
+      { Module.wireboxScreen.present(rgba); });
+EM_ASYNC_JS(int, wirebox_browser_next_key, (), { return await Module.wireboxScreen.nextKey(); });
+EM_JS(void, wirebox_browser_close, (const char* picture_path),
+      { Module.wireboxScreen.close(UTF8ToString(picture_path)); });
+
+constexpr const char* picture_path = "/picture.png";
+
+class BrowserDisplay;
+BrowserDisplay* shown = nullptr;
+
+class BrowserDisplay final : public Display {
+  public:
+    bool open(const std::string& title, std::string& why) override {
+        if (wirebox_browser_open(title.c_str()) == 0) {
+            why = "the page has no canvas for the picture";
+            return false;
+        }
+        shown = this;
+        return true;
+    }
+
+    void present(const ShownPicture& picture) override {
+        composed_ = picture.with_console;
+        page_to_pixels(composed_, ChannelOrder::rgba, rgba_.data(), screen_width_px * 4);
+        wirebox_browser_present(rgba_.data());
+    }
+
+    WaitResult wait_for_key(KeyQueue& keys, std::string&) override {
+        const int code = wirebox_browser_next_key();
+        if (code == program_stopped) {
+            return WaitResult::closed_by_user;
+        }
+        if ((code & extended_bit) != 0) {
+            keys.push_extended(static_cast<uint8_t>(code));
+        } else {
+            keys.push(static_cast<uint8_t>(code));
+        }
+        return WaitResult::key;
+    }
+
+    // The last picture stays in the canvas, and its PNG with the page, after the program ends.
+    void close() override {
+        const bool saved = save_picture();
+        wirebox_browser_close(saved ? picture_path : "");
+        shown = nullptr;
+    }
+
+    // The same file as the window's PrintScreen: indexed 16 colours with the 4:3 pixel aspect.
+    bool save_picture() const {
+        const int root = ::open("/", O_RDONLY | O_DIRECTORY);
+        if (root < 0) {
+            return false;
+        }
+        std::string why;
+        const bool written = write_png(root, picture_path + 1, composed_,
+                                       PngOptions{.four_by_three_aspect = true}, why);
+        ::close(root);
+        return written;
+    }
+
+  private:
+    Page composed_{};
+    std::array<uint8_t, screen_width_px * screen_height_px * 4> rgba_{};
+};
+
+}  // namespace
+
+std::unique_ptr<Display> make_browser_display(std::string&) {
+    return std::make_unique<BrowserDisplay>();
+}
+
+}  // namespace wirebox
+
+extern "C" {
+
+// Called by the page for each keydown, also while the program is suspended in getch; it only
+// reads the table.
+EMSCRIPTEN_KEEPALIVE int wirebox_browser_key(const char* code, const char* key, int modifiers) {
+    using wirebox::KeyCode;
+    const KeyCode got = wirebox::browser_key(code, key, modifiers);
+    switch (got.kind) {
+        case KeyCode::Kind::plain:
+            return got.value;
+        case KeyCode::Kind::extended:
+            return wirebox::extended_bit | got.value;
+        default:
+            return wirebox::no_code;
+    }
+}
+
+// Writes the shown picture to picture_path; false when no program shows one or writing failed.
+EMSCRIPTEN_KEEPALIVE int wirebox_browser_save_picture() {
+    return wirebox::shown != nullptr && wirebox::shown->save_picture() ? 1 : 0;
+}
+}

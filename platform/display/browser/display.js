@@ -1,0 +1,173 @@
+// The page side of the browser display, part of every program's module: shows the picture in
+// Module.canvas and hands the canvas's key events to getch.
+Module.wireboxScreen = (function () {
+  var width = 640;
+  var height = 350;
+  // As in display.cpp.
+  var extendedBit = 0x100;
+  var programStopped = -2;
+  var modifierCtrl = 1;
+  var modifierAlt = 2;
+  var modifierMeta = 4;
+  var modifierShift = 8;
+  // Key presses not yet read: what is typed while the program is busy between two key waits.
+  // Not capped, since no key may be lost.
+
+  var canvas = null;
+  var context = null;
+  var source = null;
+  var sourceContext = null;
+  var image = null;
+  var resizeObserver = null;
+  var queue = [];
+  var waiter = null;
+  var running = false;
+  var keptPicture = null;
+  // How often the program has waited for a key, on the canvas as data-key-waits: a script that
+  // types can tell when the picture for its last key is complete.
+  var keyWaits = 0;
+
+  function stackString(text) {
+    var size = lengthBytesUTF8(text) + 1;
+    var pointer = stackAlloc(size);
+    stringToUTF8(text, pointer, size);
+    return pointer;
+  }
+
+  function translate(event) {
+    var modifiers = (event.ctrlKey ? modifierCtrl : 0) | (event.altKey ? modifierAlt : 0) |
+                    (event.metaKey ? modifierMeta : 0) | (event.shiftKey ? modifierShift : 0);
+    var stack = stackSave();
+    try {
+      return Module['_wirebox_browser_key'](stackString(event.code), stackString(event.key),
+                                            modifiers);
+    } finally {
+      stackRestore(stack);
+    }
+  }
+
+  // Whole-number scaling without smoothing keeps every pixel sharp; the browser then brings the
+  // canvas to the 4:3 box that the page's style gives it.
+  function fit() {
+    var ratio = window.devicePixelRatio || 1;
+    var scaleX = Math.max(1, Math.round(canvas.clientWidth * ratio / width));
+    var scaleY = Math.max(1, Math.round(canvas.clientHeight * ratio / height));
+    if (canvas.width !== width * scaleX || canvas.height !== height * scaleY) {
+      canvas.width = width * scaleX;
+      canvas.height = height * scaleY;
+    }
+    draw();
+  }
+
+  function draw() {
+    context.imageSmoothingEnabled = false;
+    context.drawImage(source, 0, 0, canvas.width, canvas.height);
+  }
+
+  function toggleFullScreen() {
+    var target = Module['fullScreenElement'] || canvas;
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (target.requestFullscreen) {
+      target.requestFullscreen().catch(function () {});
+    }
+  }
+
+  function onKeyDown(event) {
+    if (event.altKey && event.key === 'Enter') {
+      event.preventDefault();
+      toggleFullScreen();
+      return;
+    }
+    if (!running) {
+      return;
+    }
+    var code = translate(event);
+    if (code < 0) {
+      return;
+    }
+    event.preventDefault();
+    if (waiter) {
+      var wake = waiter;
+      waiter = null;
+      wake(code);
+    } else {
+      queue.push(code);
+    }
+  }
+
+  function readPicture(path) {
+    var bytes = FS.readFile(path);
+    FS.unlink(path);
+    return bytes;
+  }
+
+  return {
+    open: function () {
+      canvas = Module['canvas'];
+      context = canvas && canvas.getContext('2d');
+      if (!context) {
+        return false;
+      }
+      source = document.createElement('canvas');
+      source.width = width;
+      source.height = height;
+      sourceContext = source.getContext('2d');
+      image = sourceContext.createImageData(width, height);
+      canvas.addEventListener('keydown', onKeyDown);
+      resizeObserver = new ResizeObserver(fit);
+      resizeObserver.observe(canvas);
+      running = true;
+      keptPicture = null;
+      keyWaits = 0;
+      delete canvas.dataset.keyWaits;
+      canvas.focus();
+      return true;
+    },
+
+    present: function (rgba) {
+      image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
+      sourceContext.putImageData(image, 0, 0);
+      fit();
+    },
+
+    nextKey: function () {
+      canvas.dataset.keyWaits = String(++keyWaits);
+      if (!running) {
+        return Promise.resolve(programStopped);
+      }
+      if (queue.length > 0) {
+        return Promise.resolve(queue.shift());
+      }
+      return new Promise(function (resolve) {
+        waiter = resolve;
+      });
+    },
+
+    close: function (picturePath) {
+      running = false;
+      queue = [];
+      canvas.removeEventListener('keydown', onKeyDown);
+      resizeObserver.disconnect();
+      keptPicture = picturePath ? readPicture(picturePath) : null;
+    },
+
+    // Ends the program at its key wait, as closing the window does.
+    stop: function () {
+      running = false;
+      if (waiter) {
+        var wake = waiter;
+        waiter = null;
+        wake(programStopped);
+      }
+    },
+
+    // The shown picture as a PNG file's bytes, or null.
+    picture: function () {
+      if (running) {
+        return Module['_wirebox_browser_save_picture']() ? readPicture('/picture.png') : null;
+      }
+      return keptPicture;
+    },
+  };
+})();

@@ -1,0 +1,89 @@
+// The contract between the screen model and a display back end (window, terminal, headless,
+// browser). The screen model owns pages, palette and console; a back end only shows what it is
+// handed and turns host input into key codes.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "screen/console_grid.h"
+#include "screen/key_queue.h"
+#include "screen/page.h"
+#include "screen/text_runs.h"
+
+namespace wirebox {
+
+// What the screen shows at one moment.
+struct ShownPicture {
+    const Page& visual_page;     // the visual page, colour values as stored
+    const ConsoleGrid& console;  // the text console over it
+    const Page& with_console;    // the visual page with the console painted over, colours 0-15
+    // The text drawn on the page that it still shows, for back ends that can show characters.
+    std::span<const TextRun> text{};
+};
+
+enum class WaitResult {
+    key,             // at least one code was pushed
+    input_ended,     // no more keys will ever come
+    closed_by_user,  // the user closed the display: the program ends normally
+    display_lost,    // the display went away; `why` says how
+    signalled,       // SIGINT or SIGTERM asked the program to end: it ends by that signal
+};
+
+class Display {
+  public:
+    virtual ~Display() = default;
+
+    // Called once by initgraph before anything else. Returns false, with one sentence in `why`,
+    // when this back end cannot run here; nothing else is called then.
+    virtual bool open(const std::string& title, std::string& why) = 0;
+
+    // False for a back end that shows nothing: the screen model then spares composing pictures
+    // for it, and present is never called.
+    virtual bool shows_pictures() const { return true; }
+
+    // Called by getch when it is about to wait and the picture differs from the one handed over
+    // last: at most once per key wait, never between the program's drawing calls. The references
+    // are valid only during the call: keep a copy for redraws of your own (expose, resize).
+    virtual void present(const ShownPicture& picture) = 0;
+
+    // Called by getch when no key is queued. Blocks without using the CPU until at least one code
+    // has been pushed onto `keys`, or something else in WaitResult happens.
+    virtual WaitResult wait_for_key(KeyQueue& keys, std::string& why) = 0;
+
+    // After WaitResult::signalled: the signal that came.
+    virtual int ending_signal() const { return 0; }
+
+    // Called once by closegraph, or before the process ends on any WaitResult but key. Gives the
+    // window or terminal back as it was before open.
+    virtual void close() = 0;
+};
+
+// Each back end's file defines its maker, and a build that leaves the back end out has no maker
+// for it: the browser build defines only make_browser_display, the host build all but that one.
+// A maker always returns a display and leaves `why` as it is; whether the back end can run here
+// is for its open to say.
+std::unique_ptr<Display> make_headless_display(std::string& why);
+std::unique_ptr<Display> make_window_display(std::string& why);
+std::unique_ptr<Display> make_terminal_display(std::string& why);
+std::unique_ptr<Display> make_browser_display(std::string& why);
+
+// True when a window system is named in the environment (the window may still fail to open).
+bool window_system_available();
+
+// Settings and arguments the programs do not understand end them with this status, before
+// anything opens.
+constexpr int exit_unknown_setting = 2;
+
+// The first setting (WIREBOX_DISPLAY, WIREBOX_ASPECT) whose value is not understood, as one line
+// that lists what is accepted; empty when every one is understood.
+std::string unknown_setting();
+
+// Opens the back end WIREBOX_DISPLAY names or, when it is unset, the window where a window
+// system can be opened, else the terminal where standard input and output are terminals.
+// Returns nullptr, with a sentence in `why` that says what to do, when there is none. An unknown
+// setting ends the program with exit_unknown_setting, after one line on standard error.
+std::unique_ptr<Display> open_display(const std::string& title, std::string& why);
+
+}  // namespace wirebox

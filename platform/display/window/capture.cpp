@@ -1,0 +1,55 @@
+#include "display/window/capture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "files/png_file.h"
+#include "files/quoted_name.h"
+
+namespace wirebox {
+
+std::string capture_name(const std::string& program, const std::tm& local_time, int attempt) {
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local_time);
+    std::string name = program + "-" + stamp;
+    if (attempt > 1) {
+        name += "-" + std::to_string(attempt);
+    }
+    return name + ".png";
+}
+
+std::string save_capture(int dir_fd, const std::string& program, std::time_t now,
+                         const Page& composed, std::string& why) {
+    std::tm local_time{};
+    localtime_r(&now, &local_time);
+    // More pictures than this in one second are a runaway key, not a user.
+    constexpr int most_attempts = 1000;
+    const PngOptions options{.four_by_three_aspect = true};
+    for (int attempt = 1; attempt <= most_attempts; ++attempt) {
+        const std::string name = capture_name(program, local_time, attempt);
+        struct stat taken {};
+        if (fstatat(dir_fd, name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+            continue;
+        }
+        if (errno != ENOENT) {
+            why = "cannot look for " + quoted_name(name) + ": " + std::strerror(errno);
+            return {};
+        }
+        switch (write_new_png(dir_fd, name, composed, options, why)) {
+            case NewPng::written:
+                return name;
+            case NewPng::name_taken:
+                continue;  // by another program in the same second
+            case NewPng::failed:
+                return {};
+        }
+    }
+    why = "there are already " + std::to_string(most_attempts) + " pictures for this second";
+    return {};
+}
+
+}  // namespace wirebox

@@ -1,0 +1,20 @@
+// PrintScreen in the window: the shown picture as a PNG beside the user's other files.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+#include "screen/page.h"
+
+namespace wirebox {
+
+// `<program>-YYYYMMDD-HHMMSS.png` for the first attempt, then `-2`, `-3`, … before `.png`.
+std::string capture_name(const std::string& program, const std::tm& local_time, int attempt);
+
+// Writes `composed` into the directory `dir_fd` under the first capture name for `now` that is
+// not taken, with the 4:3 pixel aspect recorded. Never replaces a file. Returns the name, or an
+// empty string with the reason in `why`.
+std::string save_capture(int dir_fd, const std::string& program, std::time_t now,
+                         const Page& composed, std::string& why);
+
+}  // namespace wirebox

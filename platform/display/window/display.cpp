@@ -1,0 +1,342 @@
+// The window back end, on SDL2: the picture at 4:3 and sharp, host keys turned into key codes.
+#include "display/display.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "display/window/canvas.h"
+#include "display/window/connection.h"
+#include "display/window/keys.h"
+#include "display/window/layout.h"
+#include "display/window/picture_save.h"
+#include "display/window/scaler.h"
+#include "display/window/signals.h"
+#include "display/window/title.h"
+#include "display/window/x11.h"
+#include "keys/cp866.h"
+
+namespace wirebox {
+namespace {
+
+// How long the title tells what PrintScreen did.
+constexpr uint64_t title_note_ms = 2000;
+
+uint64_t now_ms() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+class WindowDisplay final : public Display {
+  public:
+    bool open(const std::string& program, std::string& why) override {
+        program_ = program;
+        title_ = window_title(program);
+        char folder[4096];
+        start_folder_ = getcwd(folder, sizeof folder) != nullptr ? folder : ".";
+        aspect_ =
+            pixel_aspect_from(std::getenv("WIREBOX_ASPECT")).value_or(PixelAspect::four_by_three);
+        // Only window systems: SDL's fallbacks (offscreen, the console's frame buffer) would open
+        // no window anyone sees. SDL_VIDEODRIVER, when set, still decides.
+        std::string drivers;
+        for (const auto& [variable, driver] :
+             {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
+            const char* value = std::getenv(variable);
+            if (value != nullptr && *value != '\0') {
+                drivers += drivers.empty() ? driver : std::string(",") + driver;
+            }
+        }
+        if (drivers.empty()) {
+            why = "no window could be opened: DISPLAY and WAYLAND_DISPLAY are unset";
+            return false;
+        }
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
+        // The signals end the program at its next key wait (window_signals.h), not after the keys
+        // queued before them, as SDL's own handlers would.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The window's own pixels stay plain memory: SDL would otherwise back them with OpenGL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        // A broken connection must come back as an error from a write, not as SIGPIPE.
+        saved_sigpipe_ = std::signal(SIGPIPE, SIG_IGN);
+        watch_x(on_connection_broken);
+        connection_lost = false;
+        why.clear();
+        guarded([&] { start(why); });
+        if (!why.empty() || connection_lost) {
+            why = "no window could be opened: " + (connection_lost ? lost_reason : why);
+            close();
+            return false;
+        }
+        return true;
+    }
+
+    void present(const ShownPicture& picture) override {
+        const PixelRect changed = drawn_ ? changed_area(shown_, picture.with_console)
+                                         : PixelRect{0, 0, screen_width_px, screen_height_px};
+        shown_ = picture.with_console;
+        drawn_ = true;
+        guarded([&] { canvas_->show(shown_, changed); });
+    }
+
+    WaitResult wait_for_key(KeyQueue& keys, std::string& why) override {
+        WaitResult result = WaitResult::key;
+        bool save_asked = false;
+        for (;;) {
+            if (signals_.caught() != 0) {
+                signal_reported_ = true;
+                return WaitResult::signalled;
+            }
+            if (x_window_gone(nullptr)) {
+                why = "another program destroyed the window";
+                return WaitResult::display_lost;
+            }
+            bool got = false;
+            bool timed_out = false;
+            const bool alive = guarded([&] {
+                SDL_Event event;
+                if (note_until_ms_ == 0) {
+                    got = SDL_WaitEvent(&event) == 1;
+                } else {
+                    const uint64_t now = now_ms();
+                    const int left_ms =
+                        now >= note_until_ms_ ? 0 : static_cast<int>(note_until_ms_ - now);
+                    got = left_ms > 0 && SDL_WaitEventTimeout(&event, left_ms) == 1;
+                    timed_out = !got;
+                }
+                if (got) {
+                    x_window_gone(&event);
+                    result = handle(event, keys, save_asked);
+                }
+            });
+            if (!alive) {
+                why = lost_reason;
+                return WaitResult::display_lost;
+            }
+            if (timed_out) {
+                if (now_ms() >= note_until_ms_) {
+                    note_until_ms_ = 0;
+                    guarded([&] { set_title(title_); });
+                }
+                continue;
+            }
+            if (!got) {
+                why = std::string("the window's events stopped: ") + SDL_GetError();
+                return WaitResult::display_lost;
+            }
+            if (save_asked) {
+                save_asked = false;
+                save_picture();
+            }
+            if (result != WaitResult::key || !keys.empty()) {
+                return result;
+            }
+        }
+    }
+
+    int ending_signal() const override { return signals_.caught(); }
+
+    void close() override {
+        signals_.stop();
+        // SDL would wait for news of a destroyed window that never comes: like a lost
+        // connection, it is left as it is, with the process about to end.
+        const bool window_gone = x_window_gone(nullptr);
+        guarded([&] {
+            if (window_gone) {
+                return;
+            }
+            canvas_.reset();
+            if (window_ != nullptr) {
+                SDL_DestroyWindow(window_);
+                // Errors about the window, once it is gone, go to our handler, not Xlib's.
+                x_sync();
+            }
+            if (video_started_) {
+                SDL_Quit();
+            }
+        });
+        if (canvas_ != nullptr) {
+            canvas_->abandon();
+            canvas_.reset();
+        }
+        window_ = nullptr;
+        video_started_ = false;
+        unwatch_x();
+        if (saved_sigpipe_ != SIG_ERR) {
+            std::signal(SIGPIPE, saved_sigpipe_);
+            saved_sigpipe_ = SIG_ERR;
+        }
+        // A signal that came after the last key wait still ends the program by it.
+        if (signals_.caught() != 0 && !signal_reported_) {
+            signal_reported_ = true;
+            std::raise(signals_.caught());
+        }
+    }
+
+    ~WindowDisplay() override { close(); }
+
+  private:
+    // Leaves the reason in `why` when something failed.
+    void start(std::string& why) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            why = std::string("the video system did not start: ") + SDL_GetError();
+            return;
+        }
+        video_started_ = true;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "offscreen") == 0) {
+            why = std::string("SDL's video driver \"") + driver +
+                  "\" shows nothing; unset SDL_VIDEODRIVER or set it to x11 or wayland";
+            return;
+        }
+        if (SDL_strcmp(driver, "x11") == 0) {
+            const char* server = std::getenv("DISPLAY");
+            lost_reason = std::string("the connection to the X server ") +
+                          (server != nullptr ? server : "") + " was lost";
+        }
+        const DrawingChoice drawing =
+            choose_drawing(std::getenv("SDL_RENDER_DRIVER"), gpu_available());
+        SDL_Rect desktop{0, 0, 640, 480};
+        SDL_GetDisplayBounds(0, &desktop);
+        const PixelSize size = default_window_size({desktop.w, desktop.h}, aspect_);
+        // Made for OpenGL from the start where the renderer needs it, so that it is not made again
+        // (and mapped twice) when the renderer comes. Shown once its title is set: SDL spells
+        // only ASCII titles without leaking on X.
+        const uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN |
+                               (drawing.opengl_window ? SDL_WINDOW_OPENGL : 0);
+        window_ = SDL_CreateWindow(program_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   size.width_px, size.height_px, flags);
+        if (window_ == nullptr) {
+            why = std::string("the window was refused: ") + SDL_GetError();
+            return;
+        }
+        const PixelSize least = minimum_window_size(aspect_);
+        SDL_SetWindowMinimumSize(window_, least.width_px, least.height_px);
+        watch_x_window(window_);
+        set_title(title_);
+        SDL_ShowWindow(window_);
+        canvas_ = drawing.renderer ? make_renderer_canvas(window_, aspect_, why)
+                                   : make_pixel_canvas(window_, aspect_, why);
+        if (canvas_ == nullptr) {
+            return;
+        }
+        const uint32_t wake_event = SDL_RegisterEvents(1);
+        if (wake_event == static_cast<uint32_t>(-1) || !signals_.start(wake_event)) {
+            why = "no way to hear of SIGINT and SIGTERM";
+            return;
+        }
+        SDL_StartTextInput();
+    }
+
+    WaitResult handle(const SDL_Event& event, KeyQueue& keys, bool& save_asked) {
+        switch (event.type) {
+            case SDL_QUIT:
+                return WaitResult::closed_by_user;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    return WaitResult::closed_by_user;
+                }
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    canvas_->redraw(shown_, false);
+                } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    canvas_->redraw(shown_, true);
+                }
+                break;
+            case SDL_RENDER_DEVICE_RESET:
+                canvas_->device_reset(shown_);
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+                canvas_->redraw(shown_, true);
+                break;
+            case SDL_KEYUP:
+                held_modifiers_ = event.key.keysym.mod;
+                break;
+            case SDL_KEYDOWN:
+                held_modifiers_ = event.key.keysym.mod;
+                key_down(event.key, keys, save_asked);
+                break;
+            case SDL_TEXTINPUT:
+                if (text_is_for_program(held_modifiers_)) {
+                    push_text(event.text.text, keys);
+                }
+                break;
+            default:
+                break;
+        }
+        return WaitResult::key;
+    }
+
+    // Its string is gone before the next call into SDL.
+    static void push_text(const char* utf8, KeyQueue& keys) {
+        for (const char byte : utf8_to_cp866(utf8)) {
+            keys.push(static_cast<uint8_t>(byte));
+        }
+    }
+
+    void key_down(const SDL_KeyboardEvent& key, KeyQueue& keys, bool& save_asked) {
+        const WindowKey mapped = map_key_press(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
+        switch (mapped.kind) {
+            case WindowKey::Kind::code:
+                keys.push(mapped.value);
+                break;
+            case WindowKey::Kind::extended:
+                keys.push_extended(mapped.value);
+                break;
+            case WindowKey::Kind::toggle_full_screen:
+                if (key.repeat == 0) {
+                    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+                    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                }
+                break;
+            case WindowKey::Kind::save_picture:
+                save_asked = save_asked || key.repeat == 0;
+                break;
+            case WindowKey::Kind::none:
+                break;
+        }
+    }
+
+    // The title says for a moment what became of it.
+    void save_picture() {
+        const std::string note = save_picture_with_note(program_, start_folder_, shown_);
+        guarded([&] { set_title(note); });
+        note_until_ms_ = now_ms() + title_note_ms;
+    }
+
+    // On X, SDL sets no title that the C locale cannot spell (the dash): Xlib is told directly.
+    void set_title(const std::string& title) {
+        if (!x_set_title(title.c_str())) {
+            SDL_SetWindowTitle(window_, title.c_str());
+        }
+    }
+
+    std::string program_;
+    std::string title_;
+    std::string start_folder_;
+    PixelAspect aspect_ = PixelAspect::four_by_three;
+    Page shown_{};
+    bool drawn_ = false;
+    bool video_started_ = false;
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<WindowCanvas> canvas_;
+    EndingSignals signals_;
+    bool signal_reported_ = false;
+    uint64_t note_until_ms_ = 0;
+    uint16_t held_modifiers_ = 0;
+    void (*saved_sigpipe_)(int) = SIG_ERR;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> make_window_display(std::string&) {
+    return std::make_unique<WindowDisplay>();
+}
+
+}  // namespace wirebox

@@ -1,0 +1,43 @@
+// Pictures of the screen as PNG files: 640 x 350, 8-bit indexed with the 16-colour palette, so
+// a pixel's index is the colour shown.
+//
+// A picture is written under a partial name beside its final one and renamed into place, so that
+// a file of the final name is always a whole picture, whenever the program is stopped. Only a
+// process killed in the middle of a write leaves its partial file behind.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "screen/page.h"
+
+namespace wirebox {
+
+struct PngOptions {
+    // Records in pHYs that a pixel is 480/350 as tall as it is wide, as on a 4:3 display.
+    bool four_by_three_aspect = false;
+};
+
+// Writes `composed` (colours 0-15) to `name` inside the directory `dir_fd`. An earlier regular
+// file of that name is replaced; anything else there (a symlink, a directory) is left alone and
+// reported. Returns false with the reason in `why`.
+bool write_png(int dir_fd, const std::string& name, const Page& composed, const PngOptions& options,
+               std::string& why);
+
+enum class NewPng { written, name_taken, failed };
+
+// As write_png, but never replaces anything: when the name is taken, even at the last moment,
+// nothing is written and the result says so.
+NewPng write_new_png(int dir_fd, const std::string& name, const Page& composed,
+                     const PngOptions& options, std::string& why);
+
+// `.NAME.PID.partial`: hidden, and it does not end in `.png`, so no listing or glob of pictures
+// takes it for one.
+std::string partial_name(const std::string& name);
+// Whether `entry` is a partial file of some process for a final name that `is_final` accepts.
+bool is_partial_name(std::string_view entry, bool (*is_final)(std::string_view name));
+
+// What a failed write of a file means to the user, from its errno.
+std::string write_error_text(int error);
+
+}  // namespace wirebox

@@ -1,0 +1,120 @@
+#include "files/snapshots.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "files/png_file.h"
+#include "files/quoted_name.h"
+
+namespace wirebox {
+
+std::string snapshot_name(int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%08d.png", number);
+    return name;
+}
+
+bool is_snapshot_name(std::string_view name) {
+    constexpr std::string_view suffix = ".png";
+    if (name.size() < 4 + suffix.size() || !name.ends_with(suffix)) {
+        return false;
+    }
+    for (const char c : name.substr(0, name.size() - suffix.size())) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Snapshots::start() {
+    stop();
+    count_ = 0;
+    const char* dir = std::getenv("WIREBOX_SNAPSHOTS");
+    if (dir == nullptr || *dir == '\0') {
+        return;
+    }
+    dir_ = dir;
+    std::error_code error;
+    std::filesystem::create_directories(dir_, error);
+    dir_fd_ = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd_ < 0) {
+        give_up(error ? error.message() : std::strerror(errno));
+    }
+}
+
+void Snapshots::take(const Page& composed) {
+    if (dir_fd_ < 0) {
+        return;
+    }
+    std::string why;
+    if (count_ == 0 && !remove_earlier_run(why)) {
+        give_up(why);
+        return;
+    }
+    if (count_ == most_snapshots) {
+        give_up(std::to_string(most_snapshots) + " pictures are the most one run keeps");
+        return;
+    }
+    if (!write_png(dir_fd_, snapshot_name(++count_), composed, PngOptions{}, why)) {
+        give_up(why);
+    }
+}
+
+// Only regular files of our names go: a symlink or a directory of such a name, and every other
+// name, are the user's.
+bool Snapshots::remove_earlier_run(std::string& why) {
+    const int list_fd = ::dup(dir_fd_);
+    DIR* list = list_fd < 0 ? nullptr : fdopendir(list_fd);
+    if (list == nullptr) {
+        if (list_fd >= 0) {
+            ::close(list_fd);
+        }
+        why = std::string("cannot list the directory: ") + std::strerror(errno);
+        return false;
+    }
+    bool removed_all = true;
+    while (const dirent* entry = readdir(list)) {
+        const std::string_view name = entry->d_name;
+        if (!is_snapshot_name(name) && !is_partial_name(name, is_snapshot_name)) {
+            continue;
+        }
+        struct stat info {};
+        if (fstatat(dir_fd_, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode)) {
+            continue;
+        }
+        if (unlinkat(dir_fd_, entry->d_name, 0) != 0 && errno != ENOENT) {
+            why = "cannot remove the earlier run's " + quoted_name(name) + ": " +
+                  std::strerror(errno);
+            removed_all = false;
+            break;
+        }
+    }
+    closedir(list);
+    return removed_all;
+}
+
+void Snapshots::stop() {
+    if (dir_fd_ >= 0) {
+        ::close(dir_fd_);
+        dir_fd_ = -1;
+    }
+}
+
+void Snapshots::give_up(const std::string& why) {
+    std::fprintf(stderr, "wirebox: snapshots to %s stopped: %s\n", quoted_name(dir_).c_str(),
+                 why.c_str());
+    stop();
+}
+
+}  // namespace wirebox

@@ -1,0 +1,40 @@
+// WIREBOX_SNAPSHOTS=DIR: a numbered PNG of the shown screen at every key wait and at closegraph.
+//
+// The directory holds one run: the first snapshot removes the numbered pictures of an earlier run
+// (and partial files left by a killed one), so they never mix.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "screen/page.h"
+
+namespace wirebox {
+
+// `00000001.png`, `00000002.png`, …: eight digits, so that the names of any run sort in order.
+std::string snapshot_name(int number);
+inline constexpr int most_snapshots = 99'999'999;
+// Four or more digits and `.png`: the names of this and of earlier versions, which numbered from
+// `0001.png`.
+bool is_snapshot_name(std::string_view name);
+
+class Snapshots {
+  public:
+    // Reads WIREBOX_SNAPSHOTS and makes the directory when missing. Problems are told on standard
+    // error once; the program then goes on without snapshots.
+    void start();
+    void take(const Page& composed);
+    bool active() const { return dir_fd_ >= 0; }
+    void stop();
+    ~Snapshots() { stop(); }
+
+  private:
+    bool remove_earlier_run(std::string& why);
+    void give_up(const std::string& why);
+
+    int dir_fd_ = -1;
+    int count_ = 0;
+    std::string dir_;
+};
+
+}  // namespace wirebox

@@ -1,0 +1,46 @@
+// The screen model: both pages, the drawing state the published operations keep, and the
+// console over it. Back ends never see this; they are handed a ShownPicture.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "screen/console_grid.h"
+#include "screen/lines_since_clear.h"
+#include "screen/page.h"
+#include "screen/text_runs.h"
+
+namespace wirebox {
+
+struct FillStyle {
+    int16_t pattern = 1;  // solid
+    uint8_t color = 15;
+};
+
+struct Screen {
+    std::array<Page, 2> pages{};
+    std::array<LinesSinceClear, 2> lines_since_clear{};
+    std::array<TextRuns, 2> text{};
+    int active_page = 0;
+    int visual_page = 0;
+    // Screen pixel bounds of the viewport; coordinates count from its top-left corner.
+    ClipRect viewport{};
+    bool clip = true;
+    uint8_t color = 15;
+    FillStyle fill{};
+    ConsoleGrid console{};
+
+    Page& active() { return pages[active_page]; }
+    LinesSinceClear& active_lines_since_clear() { return lines_since_clear[active_page]; }
+    TextRuns& active_text() { return text[active_page]; }
+    const Page& visual() const { return pages[visual_page]; }
+    // The text the visual page still shows.
+    const std::vector<TextRun>& visual_text() { return text[visual_page].current(visual()); }
+    // What drawing may touch: the viewport when clipping is on, else the whole screen.
+    ClipRect drawing_clip() const { return clip ? viewport : ClipRect{}; }
+};
+
+// The visual page with the console painted over it, as colours 0-15.
+void compose(const Screen& screen, Page& out);
+
+}  // namespace wirebox

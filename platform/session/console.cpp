@@ -1,0 +1,106 @@
+// The published console operations: keys, and text over the graphics screen.
+#include "console.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "graphics.h"
+#include "session/graphics_session.h"
+
+namespace wirebox {
+namespace {
+
+constexpr int exit_input_ended = 3;
+constexpr int exit_display_lost = 4;
+
+[[noreturn]] void end_session(WaitResult result, const std::string& why) {
+    const int signal_number =
+        result == WaitResult::signalled ? session().display->ending_signal() : 0;
+    closegraph();
+    if (hooks().on_end) {
+        hooks().on_end(result);
+    }
+    switch (result) {
+        case WaitResult::closed_by_user:
+            std::exit(0);
+        case WaitResult::signalled:
+            // Ended as the signal itself would have ended it, now that the window is closed.
+            std::fflush(nullptr);
+            std::signal(signal_number, SIG_DFL);
+            std::raise(signal_number);
+            std::_Exit(128 + signal_number);
+        case WaitResult::input_ended:
+            std::fprintf(stderr, "wirebox: keyboard input ended%s%s\n", why.empty() ? "" : ": ",
+                         why.c_str());
+            std::exit(exit_input_ended);
+        default:
+            std::fprintf(stderr, "wirebox: the display was lost%s%s\n", why.empty() ? "" : ": ",
+                         why.c_str());
+            std::exit(exit_display_lost);
+    }
+}
+
+void write_console(std::string_view bytes) {
+    Session& s = session();
+    s.screen.console.write(bytes);
+    s.shown_changed();
+}
+
+}  // namespace
+
+ConsoleStreambuf::int_type ConsoleStreambuf::overflow(int_type ch) {
+    if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+        const char c = traits_type::to_char_type(ch);
+        write_console(std::string_view(&c, 1));
+    }
+    return traits_type::not_eof(ch);
+}
+
+std::streamsize ConsoleStreambuf::xsputn(const char* text, std::streamsize count) {
+    write_console(std::string_view(text, static_cast<size_t>(count)));
+    return count;
+}
+
+}  // namespace wirebox
+
+int getch() {
+    using namespace wirebox;
+    Session& s = session();
+    if (!s.is_open()) {
+        return text_mode_getch();
+    }
+    // A picture can only be seen while the program waits, so it goes to the display here, once,
+    // and only when it changed; with the next code already queued nobody could see it.
+    if (s.keys.empty()) {
+        s.present_if_changed();
+    }
+    if (hooks().on_key_wait) {
+        hooks().on_key_wait(s.screen);
+        s.screen_changed_elsewhere();
+    }
+    if (s.snapshots.active()) {
+        s.snapshots.take(s.composed());
+    }
+    while (s.keys.empty()) {
+        std::string why;
+        const WaitResult result = s.display->wait_for_key(s.keys, why);
+        if (result != WaitResult::key) {
+            end_session(result, why);
+        }
+    }
+    return s.keys.pop();
+}
+
+void textcolor(int16_t newcolor) {
+    using namespace wirebox;
+    session().screen.console.textcolor(newcolor);
+}
+
+void clreol() {
+    using namespace wirebox;
+    Session& s = session();
+    s.screen.console.clreol();
+    s.shown_changed();
+}

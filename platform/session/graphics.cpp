@@ -1,0 +1,228 @@
+// The published graphics operations over the one session's screen model.
+#include "graphics.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <utility>
+
+#include "draw/flood_fill.h"
+#include "draw/raster.h"
+#include "draw/text.h"
+#include "session/graphics_session.h"
+
+namespace wirebox {}  // namespace wirebox
+
+using wirebox::session;
+
+void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodriver*/) {
+    auto& s = session();
+    if (s.is_open()) {
+        closegraph();
+    }
+    if (*graphdriver == DETECT) {
+        *graphdriver = VGA;
+        *graphmode = VGAMED;
+    }
+    std::unique_ptr<wirebox::Display> display;
+    if (*graphdriver != VGA) {
+        s.result = grInvalidDriver;
+    } else if (*graphmode != VGAMED) {
+        s.result = grInvalidMode;
+    } else {
+        std::string why;
+        const std::string title = program_invocation_short_name;
+        display = wirebox::hooks().make_display ? wirebox::hooks().make_display()
+                                                : wirebox::open_display(title, why);
+        if (!display) {
+            std::fprintf(stderr, "wirebox: no display: %s\n", why.c_str());
+            s.result = grNotDetected;
+        } else {
+            s.result = grOk;
+        }
+    }
+    if (s.result != grOk) {
+        *graphdriver = s.result;
+        return;
+    }
+    s.opened(std::move(display));
+    std::cout.flush();
+    s.saved_cout = std::cout.rdbuf(&s.console_buf);
+    s.snapshots.start();
+}
+
+int16_t graphresult() {
+    auto& s = session();
+    const int16_t code = s.result;
+    s.result = grOk;
+    return code;
+}
+
+const char* grapherrormsg(int16_t errorcode) {
+    static std::string text;
+    switch (errorcode) {
+        case 0:
+            return "No error";
+        case -1:
+            return "Graphics not installed";
+        case -2:
+            return "Graphics hardware not detected";
+        case -3:
+            return "Device driver file not found (EGAVGA.DRV)";
+        case -4:
+            return "Invalid device driver file (EGAVGA.DRV)";
+        case -5:
+            return "Not enough memory to load driver";
+        case -6:
+            return "Out of memory in scan fill";
+        case -7:
+            return "Out of memory in flood fill";
+        // No font file is ever loaded: the built-in font is the only one.
+        case -8:
+            return "Font file not found ()";
+        case -9:
+            return "Not enough memory to load font";
+        case -10:
+            return "Invalid graphics mode for selected driver";
+        case -11:
+            return "Graphics error";
+        case -12:
+            return "Graphics I/O error";
+        case -13:
+            return "Invalid font file ()";
+        case -14:
+            return "Invalid font number";
+        case -16:
+            return "Invalid Printer Initialize";
+        case -17:
+            return "Printer Module Not Linked";
+        case -18:
+            return "Invalid File Version Number";
+        default:
+            text = "Graphics error (" + std::to_string(static_cast<uint16_t>(errorcode)) + ")";
+            return text.c_str();
+    }
+}
+
+int16_t getmaxx() {
+    return wirebox::screen_width_px - 1;
+}
+int16_t getmaxy() {
+    return wirebox::screen_height_px - 1;
+}
+
+void setviewport(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t clip) {
+    auto& s = session();
+    if (left < 0 || top < 0 || right > getmaxx() || bottom > getmaxy() || left > right ||
+        top > bottom) {
+        s.result = grError;
+        return;
+    }
+    s.screen.viewport = wirebox::ClipRect{left, top, right, bottom};
+    s.screen.clip = clip != 0;
+}
+
+void clearviewport() {
+    auto& s = session();
+    if (!s.is_open()) {
+        return;
+    }
+    wirebox::Page& page = s.screen.active();
+    wirebox::LinesSinceClear& lines = s.screen.active_lines_since_clear();
+    if (lines.undraw_suffices(s.screen.viewport)) {
+        for (const wirebox::DrawnLine& drawn : lines) {
+            wirebox::draw_line(page, drawn.clip, drawn.x1, drawn.y1, drawn.x2, drawn.y2, 0);
+        }
+    } else {
+        wirebox::fill_rect(page, s.screen.viewport, 0);
+    }
+    lines.cleared(s.screen.viewport);
+    s.screen.active_text().cleared(s.screen.viewport);
+    s.drew_on_active_page();
+}
+
+void setcolor(int16_t color) {
+    session().screen.color = static_cast<uint8_t>(color);
+}
+
+void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    auto& s = session();
+    if (!s.is_open()) {
+        return;
+    }
+    const auto& vp = s.screen.viewport;
+    const wirebox::DrawnLine drawn{vp.left + x1, vp.top + y1, vp.left + x2, vp.top + y2,
+                                   s.screen.drawing_clip()};
+    wirebox::draw_line(s.screen.active(), drawn.clip, drawn.x1, drawn.y1, drawn.x2, drawn.y2,
+                       s.screen.color);
+    s.screen.active_lines_since_clear().drew_line(drawn);
+    s.drew_on_active_page();
+}
+
+void setactivepage(int16_t page) {
+    if (page == 0 || page == 1) {
+        session().screen.active_page = page;
+    }
+}
+
+void setvisualpage(int16_t page) {
+    auto& s = session();
+    if ((page != 0 && page != 1) || !s.is_open()) {
+        return;
+    }
+    if (s.screen.visual_page != page) {
+        s.screen.visual_page = page;
+        s.shown_changed();
+    }
+}
+
+void setfillstyle(int16_t pattern, int16_t color) {
+    auto& s = session();
+    if (pattern < EMPTY_FILL || pattern > wirebox::last_fill_pattern) {
+        s.result = grError;
+        return;
+    }
+    s.screen.fill = wirebox::FillStyle{pattern, static_cast<uint8_t>(color)};
+}
+
+void floodfill(int16_t x, int16_t y, int16_t border) {
+    auto& s = session();
+    if (!s.is_open()) {
+        return;
+    }
+    const auto& vp = s.screen.viewport;
+    if (!wirebox::flood_fill(s.screen.active(), s.screen.drawing_clip(), vp.left + x, vp.top + y,
+                             static_cast<uint8_t>(border), s.screen.fill)) {
+        s.result = grNoFloodMem;
+    }
+    s.screen.active_lines_since_clear().drew_other();
+    s.drew_on_active_page();
+}
+
+void outtextxy(int16_t x, int16_t y, const char* textstring) {
+    auto& s = session();
+    if (!s.is_open() || textstring == nullptr) {
+        return;
+    }
+    const auto& vp = s.screen.viewport;
+    wirebox::draw_text(s.screen.active(), s.screen.drawing_clip(), vp.left + x, vp.top + y,
+                       textstring, s.screen.color);
+    s.screen.active_text().drew(s.screen.drawing_clip(), vp.left + x, vp.top + y, textstring,
+                                s.screen.color);
+    s.screen.active_lines_since_clear().drew_other();
+    s.drew_on_active_page();
+}
+
+void closegraph() {
+    auto& s = session();
+    if (!s.is_open()) {
+        return;
+    }
+    s.snapshots.take(s.composed());
+    s.snapshots.stop();
+    s.display->close();
+    std::cout.rdbuf(s.saved_cout);
+    s.saved_cout = nullptr;
+    s.closed();
+}

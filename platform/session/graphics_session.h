@@ -1,0 +1,106 @@
+// The one graphics session of the process: the screen model and the display showing it.
+#pragma once
+
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <streambuf>
+#include <string>
+
+#include "display/display.h"
+#include "files/snapshots.h"
+#include "screen/key_queue.h"
+#include "screen/screen.h"
+
+namespace wirebox {
+
+// Bytes inserted into std::cout while the graphics mode is open land in the console grid and are
+// shown at the next key wait.
+class ConsoleStreambuf final : public std::streambuf {
+  protected:
+    int_type overflow(int_type ch) override;
+    std::streamsize xsputn(const char* text, std::streamsize count) override;
+};
+
+// What the display shows changes only through the methods below, so no operation can forget to
+// say so. The display is handed a picture only at a key wait, and only when it differs from the
+// last one handed over.
+class Session {
+  public:
+    int16_t result = 0;
+    // Pages, drawing state and console. Operations that change what the visual page or the console
+    // shows call drew_on or shown_changed afterwards.
+    Screen screen{};
+    std::unique_ptr<Display> display;
+    KeyQueue keys{};
+    Snapshots snapshots{};
+    ConsoleStreambuf console_buf{};
+    std::streambuf* saved_cout = nullptr;
+
+    bool is_open() const { return open_; }
+    // A fresh screen on a new display: nothing has been handed to it yet.
+    void opened(std::unique_ptr<Display> shown_on);
+    // The display is closed and gone; the last composed picture stays readable.
+    void closed();
+
+    // Drawing went to `page`: it shows only when that is the visual page.
+    void drew_on(int page) {
+        if (page == screen.visual_page) {
+            shown_changed();
+        }
+    }
+    void drew_on_active_page() { drew_on(screen.active_page); }
+    // The visual page was switched, the console written, or the screen changed from outside.
+    void shown_changed() {
+        shown_changed_ = true;
+        composed_current_ = false;
+    }
+    // The screen was changed past these methods (a test's hook): the next picture is composed
+    // again, but it is handed over only when an operation changes what is shown.
+    void screen_changed_elsewhere() { composed_current_ = false; }
+    // Hands the display the current picture, unless nothing changed since the last time or it is
+    // the very picture the display already shows.
+    void present_if_changed();
+    // The visual page with the console over it, composed again only when it changed.
+    const Page& composed();
+    // The picture composed last, as closegraph left it.
+    const Page& last_composed() const { return composed_; }
+
+    // std::cout outlives the session: it must not be left pointing at console_buf by any way
+    // out of the process (exit with the graphics mode open, a fatal error from a library).
+    ~Session() {
+        if (saved_cout != nullptr) {
+            std::cout.rdbuf(saved_cout);
+        }
+    }
+
+  private:
+    bool open_ = false;
+    // The display has not yet been handed the picture as it stands.
+    bool shown_changed_ = false;
+    // composed_ is the picture as it stands, so presenting and snapshots can share it.
+    bool composed_current_ = false;
+    Page composed_{};
+    // The picture the display was handed last.
+    bool presented_any_ = false;
+    Page presented_{};
+};
+
+Session& session();
+
+// Hooks for tests that run a program in-process. Each is empty by default.
+struct Hooks {
+    // Replaces the choice that WIREBOX_DISPLAY makes.
+    std::function<std::unique_ptr<Display>()> make_display;
+    // Called at every key wait, with the screen as it stands then.
+    std::function<void(const Screen&)> on_key_wait;
+    // Called, after closegraph, instead of ending the process when input ends or the display goes.
+    // It must not return.
+    std::function<void(WaitResult)> on_end;
+};
+Hooks& hooks();
+
+// Reads one key from the real terminal or standard input, for text mode.
+int text_mode_getch();
+
+}  // namespace wirebox

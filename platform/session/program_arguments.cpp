@@ -1,0 +1,33 @@
+#include "program_arguments.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "display/display.h"
+
+namespace wirebox {
+
+void refuse_arguments(int argc, char** argv) {
+    if (argc <= 1) {
+        return;
+    }
+    std::string given;
+    for (int i = 1; i < argc; ++i) {
+        given += (i > 1 ? " " : "") + std::string(argv[i]);
+    }
+    for (char& c : given) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            c = ' ';
+        }
+    }
+    const char* name = program_invocation_short_name;
+    std::fprintf(stderr,
+                 "wirebox: %s takes no arguments, not \"%s\"; settings are variables, as in "
+                 "WIREBOX_DISPLAY=terminal %s\n",
+                 name, given.c_str(), name);
+    std::exit(exit_unknown_setting);
+}
+
+}  // namespace wirebox

@@ -1,0 +1,148 @@
+// The window's key table and text conversion, without a window.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "display/window/keys.h"
+#include "keys/cp866.h"
+
+namespace wirebox {
+namespace {
+
+using Kind = WindowKey::Kind;
+
+struct KeyCase {
+    const char* what;
+    SDL_Scancode position;
+    SDL_Keycode symbol;
+    uint16_t modifiers;
+    WindowKey expected;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class KeyTableTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyTableTest, MapsTheKeyPress) {
+    const KeyCase& c = GetParam();
+    EXPECT_EQ(map_key_press(c.position, c.symbol, c.modifiers), c.expected) << c.what;
+}
+
+constexpr WindowKey extended(uint8_t scan) {
+    return {Kind::extended, scan};
+}
+constexpr WindowKey code(uint8_t value) {
+    return {Kind::code, value};
+}
+constexpr WindowKey nothing{};
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyTableTest,
+    ::testing::Values(
+        KeyCase{"up", SDL_SCANCODE_UP, SDLK_UP, KMOD_NONE, extended(0x48)},
+        KeyCase{"down", SDL_SCANCODE_DOWN, SDLK_DOWN, KMOD_NONE, extended(0x50)},
+        KeyCase{"left", SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_NONE, extended(0x4B)},
+        KeyCase{"right with shift", SDL_SCANCODE_RIGHT, SDLK_RIGHT, KMOD_LSHIFT, extended(0x4D)},
+        KeyCase{"home", SDL_SCANCODE_HOME, SDLK_HOME, KMOD_NONE, extended(0x47)},
+        KeyCase{"end", SDL_SCANCODE_END, SDLK_END, KMOD_NONE, extended(0x4F)},
+        KeyCase{"page up", SDL_SCANCODE_PAGEUP, SDLK_PAGEUP, KMOD_NONE, extended(0x49)},
+        KeyCase{"page down", SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, KMOD_NONE, extended(0x51)},
+        KeyCase{"insert", SDL_SCANCODE_INSERT, SDLK_INSERT, KMOD_NONE, extended(0x52)},
+        KeyCase{"delete", SDL_SCANCODE_DELETE, SDLK_DELETE, KMOD_NONE, extended(0x53)},
+        KeyCase{"F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, extended(0x3B)},
+        KeyCase{"F5", SDL_SCANCODE_F5, SDLK_F5, KMOD_NONE, extended(0x3F)},
+        KeyCase{"F10", SDL_SCANCODE_F10, SDLK_F10, KMOD_NONE, extended(0x44)},
+        KeyCase{"F11", SDL_SCANCODE_F11, SDLK_F11, KMOD_NONE, extended(0x85)},
+        KeyCase{"F12", SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE, extended(0x86)},
+        KeyCase{"keypad 8, Num Lock off", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NONE, extended(0x48)},
+        KeyCase{"keypad period, Num Lock off", SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, KMOD_NONE,
+                extended(0x53)},
+        KeyCase{"keypad 8, Num Lock on: text", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM, nothing},
+        KeyCase{"Alt+D", SDL_SCANCODE_D, SDLK_d, KMOD_LALT, extended(0x20)},
+        KeyCase{"Alt+Q, right Alt", SDL_SCANCODE_Q, SDLK_q, KMOD_RALT, extended(0x10)},
+        KeyCase{"Alt+M", SDL_SCANCODE_M, SDLK_m, KMOD_LALT, extended(0x32)},
+        KeyCase{"Alt+D on a Cyrillic layout", SDL_SCANCODE_D, 0x0432, KMOD_LALT, extended(0x20)},
+        KeyCase{"Alt+1", SDL_SCANCODE_1, SDLK_1, KMOD_LALT, extended(0x78)},
+        KeyCase{"Alt+0", SDL_SCANCODE_0, SDLK_0, KMOD_LALT, extended(0x81)},
+        KeyCase{"Alt+comma", SDL_SCANCODE_COMMA, SDLK_COMMA, KMOD_LALT, extended(0x33)},
+        KeyCase{"Ctrl+A", SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL, code(1)},
+        KeyCase{"Ctrl+C", SDL_SCANCODE_C, SDLK_c, KMOD_RCTRL, code(3)},
+        KeyCase{"Ctrl+Z", SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL, code(26)},
+        KeyCase{"Ctrl+Shift+C", SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL | KMOD_LSHIFT, code(3)},
+        KeyCase{"Ctrl+A on AZERTY: the layout's letter", SDL_SCANCODE_Q, SDLK_a, KMOD_LCTRL,
+                code(1)},
+        KeyCase{"Ctrl+C on a Cyrillic layout: the place", SDL_SCANCODE_C, 0x0441, KMOD_LCTRL,
+                code(3)},
+        KeyCase{"Ctrl+1: nothing", SDL_SCANCODE_1, SDLK_1, KMOD_LCTRL, nothing},
+        KeyCase{"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, code(13)},
+        KeyCase{"keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NONE, code(13)},
+        KeyCase{"Esc", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, code(27)},
+        KeyCase{"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_NONE, code(8)},
+        KeyCase{"Tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_NONE, code(9)},
+        KeyCase{"a letter: its text comes", SDL_SCANCODE_A, SDLK_a, KMOD_NONE, nothing},
+        KeyCase{"space: its text comes", SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_NONE, nothing},
+        KeyCase{"shift alone", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, nothing},
+        KeyCase{"Alt+Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT,
+                WindowKey{Kind::toggle_full_screen}},
+        KeyCase{"Alt+keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RALT,
+                WindowKey{Kind::toggle_full_screen}},
+        KeyCase{"PrintScreen", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_NONE,
+                WindowKey{Kind::save_picture}},
+        KeyCase{"Shift+PrintScreen", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_LSHIFT,
+                WindowKey{Kind::save_picture}}),
+    [](const auto& info) {
+        // "Ctrl+A on AZERTY: the layout's letter" becomes Ctrl_A_on_AZERTY_the_layouts_letter.
+        std::string name;
+        for (const char* c = info.param.what; *c != '\0'; ++c) {
+            if (std::isalnum(static_cast<unsigned char>(*c))) {
+                name += *c;
+            } else if (*c != '\'' && !name.empty() && name.back() != '_') {
+                name += '_';
+            }
+        }
+        while (!name.empty() && name.back() == '_') {
+            name.pop_back();
+        }
+        return name;
+    });
+
+TEST(WindowText, IsForTheProgramOnlyWithoutCtrlOrAlt) {
+    EXPECT_TRUE(text_is_for_program(KMOD_NONE));
+    EXPECT_TRUE(text_is_for_program(KMOD_LSHIFT | KMOD_CAPS | KMOD_NUM));
+    EXPECT_TRUE(text_is_for_program(KMOD_MODE)) << "AltGr on X11 types characters";
+    EXPECT_FALSE(text_is_for_program(KMOD_LCTRL));
+    EXPECT_FALSE(text_is_for_program(KMOD_RALT));
+}
+
+TEST(WindowText, BecomesCodePage866AndDropsWhatItLacks) {
+    const struct {
+        const char* utf8;
+        std::string cp866;
+    } cases[] = {
+        {"a", "a"},
+        {" ", " "},
+        {"\xD0\x90", "\x80"},                // А
+        {"\xD1\x84", "\xE4"},                // ф
+        {"\xD1\x8F", "\xEF"},                // я
+        {"\xD0\x81\xD1\x91", "\xF0\xF1"},    // Ё ё
+        {"\xE2\x84\x96", "\xFC"},            // №
+        {"\xE2\x95\x94", "\xC9"},            // ╔
+        {"\xE2\x82\xAC", ""},                // € has no byte
+        {"\xC3\xA9", ""},                    // é neither
+        {"\xF0\x9F\x98\x80", ""},            // an emoji
+        {"x\xE2\x82\xAC\xD0\xB4", "x\xA4"},  // kept around a dropped one
+        {"\xD1", ""},                        // cut short
+        {"\xFF"
+         "b",
+         "b"},  // not UTF-8 at all
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(utf8_to_cp866(c.utf8), c.cp866) << c.utf8;
+    }
+}
+
+}  // namespace
+}  // namespace wirebox
