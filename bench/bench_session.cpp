@@ -9,6 +9,7 @@
 #include "common.h"
 #include "display/display.h"
 #include "session/graphics_session.h"
+#include "session/test_hooks.h"
 
 namespace wirebox::bench {
 namespace {

@@ -60,10 +60,10 @@ class Display {
     virtual void close() = 0;
 };
 
-// Each back end's file defines its maker, and a build that leaves the back end out has no maker
-// for it: the browser build defines only make_browser_display, the host build all but that one.
-// A maker always returns a display and leaves `why` as it is; whether the back end can run here
-// is for its open to say.
+// A maker returns nullptr, with the reason in `why`, when its back end is not built into this
+// program (the browser build has only the browser's, the host build all but that one). Otherwise
+// it returns a display and leaves `why` as it is; whether the back end can run here is for its
+// open to say.
 std::unique_ptr<Display> make_headless_display(std::string& why);
 std::unique_ptr<Display> make_window_display(std::string& why);
 std::unique_ptr<Display> make_terminal_display(std::string& why);
@@ -80,8 +80,9 @@ constexpr int exit_unknown_setting = 2;
 // that lists what is accepted; empty when every one is understood.
 std::string unknown_setting();
 
-// Opens the back end WIREBOX_DISPLAY names or, when it is unset, the window where a window
-// system can be opened, else the terminal where standard input and output are terminals.
+// Opens the page where it is built; elsewhere the back end WIREBOX_DISPLAY names or, when it is
+// unset, the window where a window system can be opened, else the terminal where standard input
+// and output are terminals.
 // Returns nullptr, with a sentence in `why` that says what to do, when there is none. An unknown
 // setting ends the program with exit_unknown_setting, after one line on standard error.
 std::unique_ptr<Display> open_display(const std::string& title, std::string& why);

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "display/display.h"
-#include "display/window/layout.h"
+#include "display/pixel_aspect.h"
 
 namespace wirebox {
 namespace {
@@ -48,8 +48,9 @@ std::string quoted(const char* value) {
     return text + "\"";
 }
 
-std::unique_ptr<Display> open_made(std::unique_ptr<Display> display, const std::string& title,
-                                   std::string& why) {
+// The display if it opens, else nullptr with the reason in `why`.
+std::unique_ptr<Display> open_or_discard(std::unique_ptr<Display> display, const std::string& title,
+                                         std::string& why) {
     if (display && !display->open(title, why)) {
         display.reset();
     }
@@ -87,6 +88,11 @@ std::unique_ptr<Display> open_display(const std::string& title, std::string& why
         std::fprintf(stderr, "wirebox: %s\n", unknown.c_str());
         std::exit(exit_unknown_setting);
     }
+    std::string no_page;
+    if (auto page = make_browser_display(no_page)) {
+        // Where the page is built it is the only display there is.
+        return open_or_discard(std::move(page), title, why);
+    }
     const DisplayChoice choice =
         display_choice_from(std::getenv("WIREBOX_DISPLAY")).value_or(DisplayChoice::automatic);
     if (choice != DisplayChoice::automatic) {
@@ -94,18 +100,19 @@ std::unique_ptr<Display> open_display(const std::string& title, std::string& why
             choice == DisplayChoice::window     ? make_window_display(why)
             : choice == DisplayChoice::terminal ? make_terminal_display(why)
                                                 : make_headless_display(why);
-        return open_made(std::move(display), title, why);
+        return open_or_discard(std::move(display), title, why);
     }
 
     std::string window_why = "no window system was found (DISPLAY and WAYLAND_DISPLAY are unset)";
     if (window_system_available()) {
-        if (auto display = open_made(make_window_display(window_why), title, window_why)) {
+        if (auto display = open_or_discard(make_window_display(window_why), title, window_why)) {
             return display;
         }
     }
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
         std::string terminal_why;
-        if (auto display = open_made(make_terminal_display(terminal_why), title, terminal_why)) {
+        if (auto display =
+                open_or_discard(make_terminal_display(terminal_why), title, terminal_why)) {
             return display;
         }
         why = window_why + ", and the terminal could not be used: " + terminal_why;

@@ -1,6 +1,7 @@
 #include "draw/fill_patterns.h"
 
 #include <array>
+#include <cstddef>
 
 namespace wirebox {
 namespace {

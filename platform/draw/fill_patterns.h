@@ -3,11 +3,14 @@
 
 #include <cstdint>
 
-#include "screen/screen.h"
-
 namespace wirebox {
 
 inline constexpr int16_t last_fill_pattern = 3;
+
+struct FillStyle {
+    int16_t pattern = 1;  // solid
+    uint8_t color = 15;
+};
 
 // The colour `style` gives screen pixel (x, y). Patterns are anchored to the screen, not to the
 // region being filled, so neighbouring fills in the same pattern line up.

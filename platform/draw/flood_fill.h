@@ -5,7 +5,6 @@
 
 #include "draw/fill_patterns.h"
 #include "screen/page.h"
-#include "screen/screen.h"
 
 namespace wirebox {
 

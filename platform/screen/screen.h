@@ -5,17 +5,13 @@
 #include <array>
 #include <cstdint>
 
+#include "draw/fill_patterns.h"
 #include "screen/console_grid.h"
 #include "screen/lines_since_clear.h"
 #include "screen/page.h"
 #include "screen/text_runs.h"
 
 namespace wirebox {
-
-struct FillStyle {
-    int16_t pattern = 1;  // solid
-    uint8_t color = 15;
-};
 
 struct Screen {
     std::array<Page, 2> pages{};

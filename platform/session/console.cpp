@@ -8,6 +8,7 @@
 
 #include "graphics.h"
 #include "session/graphics_session.h"
+#include "session/test_hooks.h"
 
 namespace wirebox {
 namespace {

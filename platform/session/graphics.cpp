@@ -11,6 +11,7 @@
 #include "draw/raster.h"
 #include "draw/text.h"
 #include "session/graphics_session.h"
+#include "session/test_hooks.h"
 
 namespace wirebox {}  // namespace wirebox
 

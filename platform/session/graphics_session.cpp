@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "session/test_hooks.h"
+
 namespace wirebox {
 
 Session& session() {

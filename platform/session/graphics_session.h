@@ -1,7 +1,6 @@
 // The one graphics session of the process: the screen model and the display showing it.
 #pragma once
 
-#include <functional>
 #include <iostream>
 #include <memory>
 #include <streambuf>
@@ -87,18 +86,6 @@ class Session {
 };
 
 Session& session();
-
-// Hooks for tests that run a program in-process. Each is empty by default.
-struct Hooks {
-    // Replaces the choice that WIREBOX_DISPLAY makes.
-    std::function<std::unique_ptr<Display>()> make_display;
-    // Called at every key wait, with the screen as it stands then.
-    std::function<void(const Screen&)> on_key_wait;
-    // Called, after closegraph, instead of ending the process when input ends or the display goes.
-    // It must not return.
-    std::function<void(WaitResult)> on_end;
-};
-Hooks& hooks();
 
 // Reads one key from the real terminal or standard input, for text mode.
 int text_mode_getch();

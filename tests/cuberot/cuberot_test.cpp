@@ -13,6 +13,7 @@
 #include "draw/raster.h"
 #include "keys/keys.h"
 #include "session/graphics_session.h"
+#include "session/test_hooks.h"
 #include "support/png_read.h"
 #include "support/process.h"
 #include "support/scratch.h"

@@ -12,6 +12,7 @@
 #include "draw/raster.h"
 #include "draw/text.h"
 #include "session/graphics_session.h"
+#include "session/test_hooks.h"
 #include "support/session.h"
 
 namespace wirebox {

@@ -5,6 +5,7 @@
 
 #include "display/display.h"
 #include "session/graphics_session.h"
+#include "session/test_hooks.h"
 
 namespace wirebox::test {
 namespace {

@@ -1,7 +1,5 @@
 #include "display/window/layout.h"
 
-#include <strings.h>
-
 #include <algorithm>
 
 #include "screen/page.h"
@@ -28,16 +26,6 @@ PixelRect fitted(PixelSize output, PixelSize unit) {
 }
 
 }  // namespace
-
-std::optional<PixelAspect> pixel_aspect_from(const char* setting) {
-    if (setting == nullptr || *setting == '\0') {
-        return PixelAspect::four_by_three;
-    }
-    if (strcasecmp(setting, "square") == 0) {
-        return PixelAspect::square;
-    }
-    return std::nullopt;
-}
 
 PixelSize default_window_size(PixelSize desktop, PixelAspect aspect) {
     const PixelSize unit = one_times(aspect);

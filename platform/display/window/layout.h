@@ -1,7 +1,7 @@
 // Where the 640 x 350 picture goes in the window, and how large the window starts.
 #pragma once
 
-#include <optional>
+#include "display/pixel_aspect.h"
 
 namespace wirebox {
 
@@ -18,14 +18,6 @@ struct PixelRect {
     int height_px = 0;
     friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
-
-enum class PixelAspect {
-    four_by_three,  // the picture fills a 4:3 rectangle: each pixel 1 wide and 480/350 tall
-    square,         // square pixels at the largest whole scale
-};
-
-// WIREBOX_ASPECT: "square" in any case, or unset or empty for 4:3; nothing for any other value.
-std::optional<PixelAspect> pixel_aspect_from(const char* setting);
 
 // The largest whole multiple of the picture's 1x size that fits 90 % of the desktop, at least 1x.
 // The 1x size is 640 x 480 at 4:3 and 640 x 350 with square pixels.
