@@ -58,7 +58,7 @@ class WindowDisplay final : public Display {
             return false;
         }
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
-        // The signals end the program at its next key wait (window_signals.h), not after the keys
+        // The signals end the program at its next key wait (signals.h), not after the keys
         // queued before them, as SDL's own handlers would.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         // The window's own pixels stay plain memory: SDL would otherwise back them with OpenGL.
