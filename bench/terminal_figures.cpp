@@ -71,16 +71,8 @@ InPty start_in_pty(std::vector<std::string> command, Cells cells) {
         return {};
     }
     std::vector<std::string> entries = environment_with(terminal_environment);
-    std::vector<char*> envp;
-    for (std::string& entry : entries) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-    std::vector<char*> argv;
-    for (std::string& word : command) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> envp = null_terminated(entries);
+    std::vector<char*> argv = null_terminated(command);
     child.pid = fork();
     if (child.pid == 0) {
         setsid();

@@ -18,6 +18,16 @@ extern char** environ;
 
 namespace wirebox {
 
+std::vector<char*> null_terminated(std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    pointers.reserve(words.size() + 1);
+    for (std::string& word : words) {
+        pointers.push_back(word.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 std::vector<std::string> environment_with(const Environment& changes) {
     std::vector<std::string> entries;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -60,16 +70,8 @@ pid_t spawn(std::vector<std::string> command, int stdin_fd, int out_fd, int err_
         posix_spawn_file_actions_addclose(&actions, fd);
     }
     std::vector<std::string> entries = environment_with(changes);
-    std::vector<char*> envp;
-    for (std::string& entry : entries) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-    std::vector<char*> argv;
-    for (std::string& word : command) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> envp = null_terminated(entries);
+    std::vector<char*> argv = null_terminated(command);
     pid_t pid = -1;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
         pid = -1;

@@ -17,6 +17,9 @@ using Environment = std::map<std::string, std::string>;
 // The entries of such an environment, NAME=value.
 std::vector<std::string> environment_with(const Environment& changes);
 
+// `words` as exec wants them, ending in nullptr; valid while `words` is unchanged.
+std::vector<char*> null_terminated(std::vector<std::string>& words);
+
 struct ProcessResult {
     int status = -1;  // exit status, or 128 + signal; -1 when it could not be started
     std::string out;  // standard output and error, when they were kept

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "display/display.h"
-#include "display/pixel_aspect.h"
+#include "display/pixel_shape.h"
 
 namespace wirebox {
 namespace {

@@ -40,19 +40,6 @@ namespace {
 constexpr std::string_view enter_sequence = "\x1b[?1049h\x1b[?25l";
 constexpr std::string_view leave_sequence = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
 
-void write_raw(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t put = write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return;  // the terminal is gone: nothing more can be shown
-        }
-        bytes.remove_prefix(static_cast<size_t>(put));
-    }
-}
-
 // Only a terminal that answers neither question makes the start wait this long.
 constexpr int probe_wait_ms = 300;
 
@@ -238,7 +225,7 @@ class TerminalDisplay final : public Display {
             append_picture(out, layout);
         }
         out += "\x1b[0m\x1b[?2026l";
-        write_raw(out);
+        write_to_terminal(out);
         drawn_ = true;
         drawn_layout_ = layout;
         drawn_shown_ = shown_;

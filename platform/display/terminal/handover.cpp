@@ -40,27 +40,14 @@ struct Installed {
 std::array<Installed, ending_signals.size()> ending_installed{};
 std::array<Installed, event_signals.size()> event_installed{};
 
-void write_all(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t put = write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return;  // the terminal is gone: nothing more can be shown
-        }
-        bytes.remove_prefix(static_cast<size_t>(put));
-    }
-}
-
 // Async-signal-safe: only write and tcsetattr.
 void leave() {
-    write_all(handover.screen.leave);
+    write_to_terminal(handover.screen.leave);
     tcsetattr(STDIN_FILENO, TCSANOW, &handover.saved);
 }
 void enter() {
     tcsetattr(STDIN_FILENO, TCSANOW, &handover.raw);
-    write_all(handover.screen.enter);
+    write_to_terminal(handover.screen.enter);
 }
 
 void wake() {
@@ -225,6 +212,19 @@ TerminalEvents take_terminal_events() {
     handover.resized = 0;
     handover.continued = 0;
     return events;  // a hangup stays: the terminal does not come back
+}
+
+void write_to_terminal(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t put = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return;  // the terminal is gone: nothing more can be shown
+        }
+        bytes.remove_prefix(static_cast<size_t>(put));
+    }
 }
 
 }  // namespace wirebox

@@ -32,4 +32,8 @@ struct TerminalEvents {
 };
 TerminalEvents take_terminal_events();
 
+// Writes all of `bytes` to standard output, or what a gone terminal lets through.
+// Async-signal-safe.
+void write_to_terminal(std::string_view bytes);
+
 }  // namespace wirebox

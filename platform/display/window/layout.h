@@ -1,7 +1,7 @@
 // Where the 640 x 350 picture goes in the window, and how large the window starts.
 #pragma once
 
-#include "display/pixel_aspect.h"
+#include "display/pixel_shape.h"
 
 namespace wirebox {
 

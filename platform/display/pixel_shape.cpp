@@ -1,4 +1,4 @@
-#include "display/pixel_aspect.h"
+#include "display/pixel_shape.h"
 
 #include <strings.h>
 
