@@ -42,20 +42,23 @@ void Session::present_if_changed() {
     }
     // Drawing the same picture again (a redraw for a key that moved nothing) shows nothing new.
     const Page& picture = composed();
-    if (presented_any_ && picture == presented_) {
+    if (presented_any_ && (composed_ == presented_ || picture == pictures_[presented_])) {
         return;
     }
-    presented_ = picture;
+    presented_ = composed_;
     presented_any_ = true;
     display->present(ShownPicture{screen.visual(), screen.console, picture, screen.visual_text()});
 }
 
 const Page& Session::composed() {
     if (!composed_current_) {
-        compose(screen, composed_);
+        if (presented_any_ && composed_ == presented_) {
+            composed_ = 1 - presented_;
+        }
+        compose(screen, pictures_[composed_]);
         composed_current_ = true;
     }
-    return composed_;
+    return pictures_[composed_];
 }
 
 }  // namespace wirebox

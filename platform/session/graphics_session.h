@@ -1,6 +1,7 @@
 // The one graphics session of the process: the screen model and the display showing it.
 #pragma once
 
+#include <array>
 #include <iostream>
 #include <memory>
 #include <streambuf>
@@ -63,7 +64,7 @@ class Session {
     // The visual page with the console over it, composed again only when it changed.
     const Page& composed();
     // The picture composed last, as closegraph left it.
-    const Page& last_composed() const { return composed_; }
+    const Page& last_composed() const { return pictures_[composed_]; }
 
     // std::cout outlives the session: it must not be left pointing at console_buf by any way
     // out of the process (exit with the graphics mode open, a fatal error from a library).
@@ -77,12 +78,14 @@ class Session {
     bool open_ = false;
     // The display has not yet been handed the picture as it stands.
     bool shown_changed_ = false;
-    // composed_ is the picture as it stands, so presenting and snapshots can share it.
+    // pictures_[composed_] is the picture as it stands, so presenting and snapshots can share it.
     bool composed_current_ = false;
-    Page composed_{};
-    // The picture the display was handed last.
+    // pictures_[presented_] is the picture the display was handed last. Handing one over swaps
+    // the roles of the two instead of copying it, and it stays unchanged while the display has it.
     bool presented_any_ = false;
-    Page presented_{};
+    int composed_ = 0;
+    int presented_ = 0;
+    alignas(64) std::array<Page, 2> pictures_{};
 };
 
 Session& session();
