@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -99,6 +101,22 @@ bool settled(pid_t pid, int limit_ms) {
         last = now;
     }
     return false;
+}
+
+void measure_idle(pid_t pid, FigureRow& row) {
+    const auto before = cpu_ticks(pid);
+    const auto before_ns = process_cpu_ns(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const auto after = cpu_ticks(pid);
+    const auto after_ns = process_cpu_ns(pid);
+    if (!before || !after) {
+        row.note = "the program ended while it waited";
+        return;
+    }
+    row.measured = Measure{static_cast<double>(*after - *before), "ticks"};
+    if (before_ns && after_ns) {
+        row.note = std::to_string(std::lround((*after_ns - *before_ns) / 1e3)) + " µs of CPU";
+    }
 }
 
 }  // namespace wirebox::bench

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "child_process.h"
+#include "figure_table.h"
 
 namespace wirebox::bench {
 
@@ -30,5 +31,8 @@ void end_child(pid_t pid, int grace_ms);
 // Waits, up to `limit_ms`, until the process sleeps and has used no CPU for 300 ms: it waits for a
 // key.
 bool settled(pid_t pid, int limit_ms);
+
+// The CPU ticks the waiting process uses in 5 s, into `row`, the exact CPU time in its note.
+void measure_idle(pid_t pid, FigureRow& row);
 
 }  // namespace wirebox::bench

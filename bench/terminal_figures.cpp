@@ -268,20 +268,7 @@ FigureRow idle_in_terminal_row() {
     } else if (!settled(pid, 10000)) {
         row.note = "the program did not reach its key wait";
     } else {
-        const auto before = cpu_ticks(pid);
-        const auto before_ns = process_cpu_ns(pid);
-        std::this_thread::sleep_for(5s);
-        const auto after = cpu_ticks(pid);
-        const auto after_ns = process_cpu_ns(pid);
-        if (before && after) {
-            row.measured = Measure{static_cast<double>(*after - *before), "ticks"};
-            if (before_ns && after_ns) {
-                row.note =
-                    std::to_string(std::lround((*after_ns - *before_ns) / 1e3)) + " µs of CPU";
-            }
-        } else {
-            row.note = "the program ended while it waited";
-        }
+        measure_idle(pid, row);
     }
     shell_output(tmux + "send-keys Space 2>&1");
     std::this_thread::sleep_for(200ms);
