@@ -7,6 +7,7 @@
 
 #include "display/display.h"
 #include "display/pixel_shape.h"
+#include "files/quoted_name.h"
 
 namespace wirebox {
 namespace {
@@ -25,27 +26,6 @@ std::optional<DisplayChoice> display_choice_from(const char* setting) {
         }
     }
     return std::nullopt;
-}
-
-// A value as the user typed it, on one line whatever it holds.
-std::string quoted(const char* value) {
-    std::string text = "\"";
-    for (const char* c = value; *c != '\0'; ++c) {
-        const auto byte = static_cast<unsigned char>(*c);
-        if (byte == '\n' || byte == '\t' || byte == '\r') {
-            text += byte == '\n' ? "\\n" : byte == '\t' ? "\\t" : "\\r";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            text += escaped;
-        } else {
-            if (byte == '"' || byte == '\\') {
-                text += '\\';
-            }
-            text += *c;
-        }
-    }
-    return text + "\"";
 }
 
 // The display if it opens, else nullptr with the reason in `why`.
@@ -72,12 +52,12 @@ bool window_system_available() {
 std::string unknown_setting() {
     const char* display = std::getenv("WIREBOX_DISPLAY");
     if (!display_choice_from(display)) {
-        return "WIREBOX_DISPLAY is " + quoted(display) +
+        return "WIREBOX_DISPLAY is " + quoted_name(display) +
                "; accepted: window, terminal, headless (in any case), or unset to choose by itself";
     }
     const char* aspect = std::getenv("WIREBOX_ASPECT");
     if (!pixel_aspect_from(aspect)) {
-        return "WIREBOX_ASPECT is " + quoted(aspect) +
+        return "WIREBOX_ASPECT is " + quoted_name(aspect) +
                "; accepted: square (in any case), or unset for the 4:3 shape";
     }
     return {};

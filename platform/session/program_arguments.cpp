@@ -6,6 +6,7 @@
 #include <string>
 
 #include "display/display.h"
+#include "files/quoted_name.h"
 
 namespace wirebox {
 
@@ -17,16 +18,11 @@ void refuse_arguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         given += (i > 1 ? " " : "") + std::string(argv[i]);
     }
-    for (char& c : given) {
-        if (static_cast<unsigned char>(c) < 0x20) {
-            c = ' ';
-        }
-    }
     const char* name = program_invocation_short_name;
     std::fprintf(stderr,
-                 "wirebox: %s takes no arguments, not \"%s\"; settings are variables, as in "
+                 "wirebox: %s takes no arguments, not %s; settings are variables, as in "
                  "WIREBOX_DISPLAY=terminal %s\n",
-                 name, given.c_str(), name);
+                 name, quoted_name(given).c_str(), name);
     std::exit(exit_unknown_setting);
 }
 
