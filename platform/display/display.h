@@ -44,9 +44,14 @@ class Display {
     virtual bool shows_pictures() const { return true; }
 
     // Called by getch when it is about to wait and the picture differs from the one handed over
-    // last: at most once per key wait, never between the program's drawing calls. The references
-    // are valid only during the call: keep a copy for redraws of your own (expose, resize).
+    // last: at most once per key wait, never between the program's drawing calls; and by
+    // closegraph for a display that keeps its picture. The references are valid only during the
+    // call: keep a copy for redraws of your own (expose, resize).
     virtual void present(const ShownPicture& picture) = 0;
+
+    // True for a back end that stays visible after close (the page): closegraph hands it the
+    // program's final picture first. One that goes away at close is spared that picture.
+    virtual bool keeps_picture_after_close() const { return false; }
 
     // Called by getch when no key is queued. Blocks without using the CPU until at least one code
     // has been pushed onto `keys`, or something else in WaitResult happens.

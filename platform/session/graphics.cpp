@@ -220,6 +220,9 @@ void closegraph() {
     if (!s.is_open()) {
         return;
     }
+    if (s.display->keeps_picture_after_close()) {
+        s.present_if_changed();
+    }
     s.snapshots.take(s.composed());
     s.snapshots.stop();
     s.display->close();

@@ -168,12 +168,20 @@ TEST(Graphics, AnExtendedKeyIsTwoCodes) {
     EXPECT_EQ(codes, (std::vector<int>{0, 0x4D}));
 }
 
-// Counts the pictures it is handed; every key it reads is an extended one, two codes.
+// Counts the pictures it is handed and keeps the last; every key it reads is an extended one,
+// two codes.
 class CountingDisplay final : public Display {
   public:
-    explicit CountingDisplay(int& presents) : presents_(presents) {}
+    explicit CountingDisplay(int& presents, Page* last = nullptr, bool keeps_picture = false)
+        : presents_(presents), last_(last), keeps_picture_(keeps_picture) {}
     bool open(const std::string&, std::string&) override { return true; }
-    void present(const ShownPicture&) override { ++presents_; }
+    void present(const ShownPicture& picture) override {
+        ++presents_;
+        if (last_ != nullptr) {
+            *last_ = picture.with_console;
+        }
+    }
+    bool keeps_picture_after_close() const override { return keeps_picture_; }
     WaitResult wait_for_key(KeyQueue& keys, std::string&) override {
         keys.push_extended(0x48);
         return WaitResult::key;
@@ -182,7 +190,43 @@ class CountingDisplay final : public Display {
 
   private:
     int& presents_;
+    Page* last_;
+    bool keeps_picture_;
 };
+
+// A display that stays visible after the end shows what the program drew after its last key
+// wait; one that goes away at close is handed nothing more.
+TEST(Graphics, ClosegraphHandsTheFinalPictureOnlyToADisplayThatKeepsIt) {
+    struct Case {
+        bool keeps_picture;
+        bool draws_after_last_wait;
+        int presents_at_close;
+    };
+    for (const Case c : {Case{true, true, 1}, Case{true, false, 0}, Case{false, true, 0}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "keeps " << c.keeps_picture << ", draws " << c.draws_after_last_wait);
+        int presents = 0;
+        auto last = std::make_unique<Page>();
+        hooks().make_display = [&] {
+            return std::make_unique<CountingDisplay>(presents, last.get(), c.keeps_picture);
+        };
+        int16_t driver = VGA, mode = VGAMED;
+        initgraph(&driver, &mode, "");
+        line(0, 0, 10, 10);
+        getch();
+        if (c.draws_after_last_wait) {
+            setcolor(14);
+            line(0, 20, 30, 20);
+        }
+        const int before = presents;
+        closegraph();
+        EXPECT_EQ(presents - before, c.presents_at_close);
+        if (c.keeps_picture) {
+            EXPECT_TRUE(*last == session().last_composed()) << "the display shows the end";
+        }
+        hooks() = Hooks{};
+    }
+}
 
 TEST(Graphics, TheDisplayGetsAPictureAtAKeyWaitOnlyWhenItDiffersFromTheLastOne) {
     int presents = 0;

@@ -1,41 +1,17 @@
 // The programs' page in headless Chromium, served from build-web/site on this machine.
 import assert from 'node:assert/strict';
-import { accessSync, constants, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { inflateSync } from 'node:zlib';
-
-import { chromium } from 'playwright-core';
 
 import { serve } from '../../web/serve.mjs';
+import { height, launchChromium, palette, readPng, site, width } from './support.mjs';
 
-const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const site = process.env.WIREBOX_SITE ?? path.join(repo, 'build-web/site');
 const { builtPrograms } = await import(path.join(site, 'programs.js'));
 
-const width = 640;
-const height = 350;
 const viewportLeft = 50;
 const viewportTop = 50;
-const palette = [
-  0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
-  0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
-];
-
-function chromiumOnPath() {
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const file = path.join(dir, name);
-      try {
-        accessSync(file, constants.X_OK);
-        return file;
-      } catch {}
-    }
-  }
-  throw new Error('Chromium is not on PATH: install Debian\'s chromium package');
-}
 
 let server;
 let browser;
@@ -44,11 +20,7 @@ let page;
 before(async () => {
   let url;
   ({ server, url } = await serve(site));
-  browser = await chromium.launch({
-    executablePath: chromiumOnPath(),
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
-  });
+  browser = await launchChromium();
   page = await browser.newPage({ viewport: { width: 1280, height: 900 }, acceptDownloads: true });
   page.on('pageerror', (error) => assert.fail(`the page failed: ${error}`));
   await page.goto(url);
@@ -119,46 +91,6 @@ function pixelsOf(pixels, color) {
 // The message line: text in light grey on the console's first row of 14 pixels.
 function messageRow(pixels) {
   return pixels.slice(0, 14 * width).filter((value) => value === 7).length;
-}
-
-// PNG chunks by type, and the pixel rows after undoing the filters.
-function readPng(bytes) {
-  assert.deepEqual([...bytes.subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10]);
-  const chunks = {};
-  const idat = [];
-  for (let at = 8; at < bytes.length;) {
-    const length = bytes.readUInt32BE(at);
-    const type = bytes.toString('latin1', at + 4, at + 8);
-    const data = bytes.subarray(at + 8, at + 8 + length);
-    if (type === 'IDAT') {
-      idat.push(data);
-    }
-    chunks[type] = data;
-    at += 12 + length;
-  }
-  const ihdr = chunks.IHDR;
-  const w = ihdr.readUInt32BE(0);
-  const h = ihdr.readUInt32BE(4);
-  const raw = inflateSync(Buffer.concat(idat));
-  const rows = [];
-  let previous = new Uint8Array(w);
-  for (let y = 0; y < h; ++y) {
-    const filter = raw[y * (w + 1)];
-    const row = Uint8Array.from(raw.subarray(y * (w + 1) + 1, (y + 1) * (w + 1)));
-    for (let x = 0; x < w; ++x) {
-      const a = x > 0 ? row[x - 1] : 0;
-      const b = previous[x];
-      const c = x > 0 ? previous[x - 1] : 0;
-      const p = a + b - c;
-      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c)
-        ? a : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
-      const add = [0, a, b, (a + b) >> 1, paeth][filter];
-      row[x] = (row[x] + add) & 0xff;
-    }
-    rows.push(...row);
-    previous = row;
-  }
-  return { chunks, width: w, height: h, depth: ihdr[8], colorType: ihdr[9], pixels: rows };
 }
 
 describe('boxmove', () => {

@@ -53,6 +53,9 @@ class BrowserDisplay final : public Display {
         wirebox_browser_present(rgba_.data());
     }
 
+    // The canvas and Save picture go on showing the screen after the program ends.
+    bool keeps_picture_after_close() const override { return true; }
+
     WaitResult wait_for_key(KeyQueue& keys, std::string&) override {
         const int code = wirebox_browser_next_key();
         if (code == program_stopped) {
