@@ -17,6 +17,8 @@ add_library(web_zlib STATIC
   ${zlib_dir}/trees.c ${zlib_dir}/uncompr.c ${zlib_dir}/zutil.c)
 target_include_directories(web_zlib SYSTEM PUBLIC ${zlib_dir})
 target_compile_options(web_zlib PRIVATE -w)
+# The CRC tables are computed at the first PNG instead of being downloaded (some 10 KB).
+target_compile_definitions(web_zlib PRIVATE DYNAMIC_CRC_TABLE)
 add_library(ZLIB::ZLIB ALIAS web_zlib)
 
 set(png_dir ${WIREBOX_DEBIAN_SOURCES}/libpng1.6)
@@ -32,11 +34,40 @@ target_compile_options(web_png PRIVATE -w)
 target_link_libraries(web_png PUBLIC web_zlib)
 add_library(PNG::PNG ALIAS web_png)
 
+# Smallest code: each program is downloaded before its first picture.
+set(CMAKE_C_FLAGS_RELEASE "-Oz -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
+
 # Every program is an ES module that the page instantiates afresh for each start. getch suspends
 # the WebAssembly stack (Asyncify) until the page hands over a key, so the programs keep their
-# blocking key loop.
+# blocking key loop. Only the functions that can be on the stack at that moment are instrumented,
+# which keeps the download small: the display's key wait, getch, and the functions that call it
+# as the optimiser leaves them (it folds most of a program into main). A function missing here
+# breaks its program at its first key, which the page's tests of each program show; one named
+# here that the optimiser folded away is a warning at the link. A new way for the page to end the
+# key wait must be one of WIREBOX_ASYNC_IMPORTS.
+set(WIREBOX_ASYNC_IMPORTS wirebox_browser_next_key)
+set(WIREBOX_ASYNC_CALLERS
+  "wirebox::*BrowserDisplay::wait_for_key*"
+  "getch()"
+  main)
+set(WIREBOX_ASYNC_CALLERS_boxfaces "(anonymous namespace)::pausemessage(char const*)")
+
+# Links `program` with the functions above that can wait for a key, and only those instrumented.
+function(wirebox_async_link program)
+  set(list_file ${CMAKE_BINARY_DIR}/asyncify/${program}.txt)
+  set(names ${WIREBOX_ASYNC_CALLERS} ${WIREBOX_ASYNC_CALLERS_${program}})
+  list(JOIN names "\n" names)
+  file(CONFIGURE OUTPUT ${list_file} CONTENT "${names}\n")
+  list(JOIN WIREBOX_ASYNC_IMPORTS "," imports)
+  target_link_options(${program} PRIVATE "-sASYNCIFY_IMPORTS=[${imports}]"
+                                         "-sASYNCIFY_ONLY=@${list_file}")
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${list_file})
+endfunction()
+
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
 add_link_options(
+  -Oz
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=16384
   -sMODULARIZE
@@ -45,4 +76,9 @@ add_link_options(
   -sENVIRONMENT=web
   -sEXIT_RUNTIME
   -sALLOW_MEMORY_GROWTH
-  -sEXPORTED_RUNTIME_METHODS=ccall)
+  -sEXPORTED_RUNTIME_METHODS=ccall
+  # Size: the small allocator (the programs allocate little, once), and no fallbacks for browsers
+  # without TextDecoder or for eval.
+  -sMALLOC=emmalloc
+  -sTEXTDECODER=2
+  -sDYNAMIC_EXECUTION=0)
