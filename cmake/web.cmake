@@ -34,9 +34,17 @@ target_compile_options(web_png PRIVATE -w)
 target_link_libraries(web_png PUBLIC web_zlib)
 add_library(PNG::PNG ALIAS web_png)
 
-# Smallest code: each program is downloaded before its first picture.
+# Smallest code, optimised across files: each program is downloaded before its first picture.
 set(CMAKE_C_FLAGS_RELEASE "-Oz -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
+add_compile_options(-flto)
+# The programs' JavaScript is compressed after the link with Debian's Terser.
+find_program(WIREBOX_NODE node REQUIRED)
+find_file(WIREBOX_TERSER bundle.min.cjs PATHS /usr/share/nodejs/terser/dist NO_DEFAULT_PATH
+          NO_CMAKE_FIND_ROOT_PATH)
+if(NOT WIREBOX_TERSER)
+  message(FATAL_ERROR "Terser was not found in /usr/share/nodejs: install Debian's node-terser package.")
+endif()
 
 # Every program is an ES module that the page instantiates afresh for each start. getch suspends
 # the WebAssembly stack (Asyncify) until the page hands over a key, so the programs keep their
@@ -53,8 +61,9 @@ set(WIREBOX_ASYNC_CALLERS
   main)
 set(WIREBOX_ASYNC_CALLERS_boxfaces "(anonymous namespace)::pausemessage(char const*)")
 
-# Links `program` with the functions above that can wait for a key, and only those instrumented.
-function(wirebox_async_link program)
+# Links `program` with the functions above that can wait for a key, and only those instrumented,
+# and compresses its JavaScript.
+function(wirebox_web_program program)
   set(list_file ${CMAKE_BINARY_DIR}/asyncify/${program}.txt)
   set(names ${WIREBOX_ASYNC_CALLERS} ${WIREBOX_ASYNC_CALLERS_${program}})
   list(JOIN names "\n" names)
@@ -63,6 +72,17 @@ function(wirebox_async_link program)
   target_link_options(${program} PRIVATE "-sASYNCIFY_IMPORTS=[${imports}]"
                                          "-sASYNCIFY_ONLY=@${list_file}")
   set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${list_file})
+  # After each link; the stamp is newer than the file it changed, so nothing runs twice.
+  set(stamp ${CMAKE_BINARY_DIR}/minified/${program}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${WIREBOX_NODE_ENV} ${WIREBOX_NODE} ${CMAKE_SOURCE_DIR}/web/make/minify.mjs ${WIREBOX_TERSER}
+            $<TARGET_FILE:${program}>
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${program} ${CMAKE_SOURCE_DIR}/web/make/minify.mjs
+    COMMENT "Compressing ${program}.js"
+    VERBATIM)
+  add_custom_target(${program}_minified ALL DEPENDS ${stamp})
+  set_property(GLOBAL APPEND PROPERTY WIREBOX_WEB_PROGRAM_STAMPS ${stamp})
 endfunction()
 
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
