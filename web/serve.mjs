@@ -1,5 +1,7 @@
 // A static file server for the page, on this machine only.
-//   node web/serve.mjs DIR [PORT]    (PORT 0 or none: any free port)
+//   node web/serve.mjs DIR [PORT [PREFIX]]    (PORT 0 or none: any free port)
+// PREFIX, such as /some/path/, serves the site under that path only, as a host that keeps it
+// beside other things would.
 //
 // A file is opened first and answered from the open file, so that one removed, replaced or cut
 // short while the site is rebuilt costs that request, never the server. Only files whose real
@@ -17,6 +19,7 @@ const types = {
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 const missing = new Set(['ENOENT', 'ENOTDIR', 'ELOOP', 'ENAMETOOLONG', 'EISDIR', 'ENXIO']);
@@ -62,7 +65,7 @@ function send_body(handle, size, response) {
   body.pipe(response, { end: false });
 }
 
-async function answer(site, request, response) {
+async function answer(site, prefix, request, response) {
   if (request.method !== 'GET' && request.method !== 'HEAD') {
     response.writeHead(405, { Allow: 'GET, HEAD', 'Content-Length': 0 }).end();
     return;
@@ -74,6 +77,15 @@ async function answer(site, request, response) {
     send_status(response, 400);
     return;
   }
+  if (`${name}/` === prefix) {
+    response.writeHead(301, { Location: prefix, 'Content-Length': 0 }).end();
+    return;
+  }
+  if (!name.startsWith(prefix)) {
+    send_status(response, 404);
+    return;
+  }
+  name = name.slice(prefix.length - 1);
   if (name.endsWith('/')) {
     name += 'index.html';
   }
@@ -106,8 +118,11 @@ async function answer(site, request, response) {
   }
 }
 
-// Resolves once the server listens, with its address; rejects with a one-line reason.
-export async function serve(directory, port = 0) {
+// Resolves once the server listens, with the site's address; rejects with a one-line reason.
+export async function serve(directory, port = 0, prefix = '/') {
+  if (!/^\/([^/]+\/)*$/.test(prefix) || prefix.split('/').some((part) => part === '.' || part === '..')) {
+    throw new Error(`the prefix must be a path that begins and ends with /, not ${JSON.stringify(prefix)}`);
+  }
   let site;
   try {
     site = await realpath(directory);
@@ -118,7 +133,7 @@ export async function serve(directory, port = 0) {
     throw new Error(`there is no site at ${JSON.stringify(path.resolve(directory))}`);
   }
   const server = createServer((request, response) => {
-    answer(site, request, response).catch(() => response.destroy());
+    answer(site, prefix, request, response).catch(() => response.destroy());
   });
   return new Promise((resolve, reject) => {
     server.once('error', (error) => {
@@ -128,20 +143,20 @@ export async function serve(directory, port = 0) {
     });
     server.listen(port, '127.0.0.1', () => {
       server.on('error', (error) => console.error(`wirebox web: ${error.message}`));
-      resolve({ server, url: `http://127.0.0.1:${server.address().port}/` });
+      resolve({ server, url: `http://127.0.0.1:${server.address().port}${prefix}` });
     });
   });
 }
 
 if (import.meta.url === pathToFileURL(process.argv[1]).href) {
-  const [directory, port] = process.argv.slice(2);
+  const [directory, port, prefix] = process.argv.slice(2);
   const number = Number(port ?? 0);
   if (!directory || !Number.isInteger(number) || number < 0 || number > 65535) {
-    console.error('usage: node serve.mjs DIR [PORT]   (PORT: 0 to 65535)');
+    console.error('usage: node serve.mjs DIR [PORT [PREFIX]]   (PORT: 0 to 65535; PREFIX: /a/path/)');
     process.exit(2);
   }
   try {
-    const { url } = await serve(directory, number);
+    const { url } = await serve(directory, number, prefix);
     console.log(`The programs are at ${url} (Ctrl+C stops the server).`);
   } catch (error) {
     console.error(`wirebox web: ${error.message}`);

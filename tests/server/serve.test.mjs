@@ -13,8 +13,9 @@ import { fileURLToPath } from 'node:url';
 
 const server_script = fileURLToPath(new URL('../../web/serve.mjs', import.meta.url));
 
-function start(directory, port = 0) {
-  const child = spawn(process.execPath, [server_script, directory, String(port)],
+function start(directory, port = 0, prefix = undefined) {
+  const child = spawn(process.execPath,
+                      [server_script, directory, String(port), ...(prefix ? [prefix] : [])],
                       { stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';
   let err = '';
@@ -36,10 +37,10 @@ function start(directory, port = 0) {
 
 // The status, headers and body of one request for `name`, sent as it is (no `..` resolved on the
 // way); `error` when the connection broke.
-function request(name, { method = 'GET', while_paused, agent = false } = {}) {
+function request(name, { method = 'GET', while_paused, agent = false, url: base = url } = {}) {
   return new Promise((resolve) => {
     const chunks = [];
-    const { hostname, port } = new URL(url);
+    const { hostname, port } = new URL(base);
     const options = { hostname, port, path: `/${name}`, method, agent };
     const outgoing = http.request(options, (response) => {
       if (while_paused) {
@@ -122,6 +123,41 @@ describe('what is served', () => {
       assert.equal((await request(name)).status, status, name);
     }
     assert.equal((await request('wirebox.js', { method: 'POST' })).status, 405);
+  });
+});
+
+describe('a site under a sub-path', () => {
+  test('is served there and nowhere else; the bare path is sent on to it', async () => {
+    const started = start(site, 0, '/some/path/');
+    try {
+      const at = await started.listening;
+      assert.equal(new URL(at).pathname, '/some/path/');
+      const origin = new URL(at).origin;
+      const cases = [
+        ['some/path/', 200],
+        ['some/path/wirebox.js', 200],
+        ['some/path/../path/wirebox.js', 200],
+        ['some/path/%2e%2e/secret.js', 404],
+        ['wirebox.js', 404],
+        ['some/wirebox.js', 404],
+        ['some/pathwirebox.js', 404],
+      ];
+      for (const [name, status] of cases) {
+        assert.equal((await request(name, { url: origin })).status, status, name);
+      }
+      const bare = await request('some/path', { url: origin });
+      assert.deepEqual([bare.status, bare.headers.location], [301, '/some/path/']);
+    } finally {
+      started.child.kill();
+    }
+  });
+
+  test('a prefix that is not a path of folders is refused', { timeout: 10000 }, async () => {
+    for (const prefix of ['some/path/', '/some/path', '/some//path/', '/some/../path/']) {
+      const { code, err } = await start(site, 0, prefix).ended;
+      assert.equal(code, 1, prefix);
+      assert.match(err, /^wirebox web: the prefix must be a path that begins and ends with \//, prefix);
+    }
   });
 });
 

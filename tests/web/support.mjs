@@ -1,7 +1,7 @@
 // What the page's tests share: the browser, the picture on the canvas, PNG files and the native
 // programs' snapshots to hold them against.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { accessSync, constants, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -35,12 +35,19 @@ export function chromiumOnPath() {
   throw new Error('Chromium is not on PATH: install Debian\'s chromium package');
 }
 
+const chromiumOptions = () => ({
+  executablePath: chromiumOnPath(),
+  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+         '--disable-component-update', '--disable-sync'],
+});
+
 export function launchChromium() {
-  return chromium.launch({
-    executablePath: chromiumOnPath(),
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
-  });
+  return chromium.launch(chromiumOptions());
+}
+
+// A browser with a profile of its own in `dir`, as a person's is: not incognito.
+export function launchChromiumWithProfile(dir, options = {}) {
+  return chromium.launchPersistentContext(dir, { ...chromiumOptions(), ...options });
 }
 
 export async function keyWaits(page) {
@@ -152,15 +159,17 @@ export function assertSavedShows(png, screen, what) {
 }
 
 // The native program's snapshots, headless, for the key codes in `keys`: one picture of colour
-// indices per key wait, and the last one as closegraph left the screen.
+// indices per key wait, and the last one as closegraph left the screen, or as the end of the
+// codes found it.
 export function nativeSnapshots(program, keys) {
   const dir = mkdtempSync(path.join(tmpdir(), 'wirebox-native-'));
   try {
-    execFileSync(path.join(nativeBin, program), [], {
+    const run = spawnSync(path.join(nativeBin, program), [], {
       input: keys,
       env: { ...process.env, WIREBOX_DISPLAY: 'headless', WIREBOX_SNAPSHOTS: dir },
-      stdio: ['pipe', 'ignore', 'inherit'],
+      stdio: ['pipe', 'ignore', 'pipe'],
     });
+    assert.ok(run.status !== null, `${program} ran to an end: ${run.error ?? run.signal}`);
     return readdirSync(dir).filter((name) => name.endsWith('.png')).sort()
       .map((name) => readPng(readFileSync(path.join(dir, name))).pixels);
   } finally {
