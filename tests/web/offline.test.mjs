@@ -62,9 +62,15 @@ async function runsAsNative(page, [program, key, codes]) {
                `${program}: pixels that differ from the native picture after ${key}`);
 }
 
+// The service worker's scope and caches, once it is active.
 async function offlineCopy(page) {
   return page.evaluate(async () => {
-    const registration = await navigator.serviceWorker.ready;
+    const registration = await Promise.race([
+      navigator.serviceWorker.ready,
+      new Promise((resolve, reject) => {
+        setTimeout(() => reject(new Error('no service worker became active')), 20000);
+      }),
+    ]);
     return { scope: registration.scope, caches: await caches.keys() };
   });
 }
