@@ -96,6 +96,7 @@ bool GifRecording::start(const std::string& path, CaptureShape shape, Replace re
     written_ = 0;
     pending_.clear();
     frames_ = 0;
+    failed_ = false;
 
     int code = 0;
     gif_ = EGifOpen(this, collect, &code);
@@ -238,6 +239,7 @@ void GifRecording::stop(uint64_t now_ms) {
 }
 
 void GifRecording::fail(const std::string& why) {
+    failed_ = true;
     std::fprintf(stderr, "wirebox: the recording into %s stopped: %s\n", quoted_name(path_).c_str(),
                  why.c_str());
     // What was written before stays a whole GIF: the trailer goes back after it and anything

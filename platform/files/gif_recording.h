@@ -53,6 +53,8 @@ class GifRecording {
     void stop(uint64_t now_ms);
 
     int frames() const { return frames_; }
+    // A write failed since the start: the file holds the frames before it, whole.
+    bool failed() const { return failed_; }
 
   private:
     bool put_frame(const Page& picture, PixelBox box);
@@ -74,6 +76,7 @@ class GifRecording {
     uint64_t last_shown_ms_ = 0;
     uint64_t expected_ms_ = 0;
     int frames_ = 0;
+    bool failed_ = false;
     Page shown_{};
     IndexedPicture rows_;
 };
