@@ -224,8 +224,12 @@ void GifRecording::stop(uint64_t now_ms) {
     }
     if (frames_ > 0) {
         patch_delay(now_ms);
+        close_file();
+    } else {
+        // Nothing was shown: no file rather than a GIF without a picture, which readers refuse.
+        close_file();
+        ::unlink(path_.c_str());
     }
-    close_file();
 }
 
 void GifRecording::close_file() {

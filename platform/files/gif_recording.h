@@ -50,7 +50,8 @@ class GifRecording {
     // line on standard error.
     void show(const Page& picture, uint64_t now_ms);
 
-    // Completes the file: the last picture lasted until `now_ms`.
+    // Completes the file: the last picture lasted until `now_ms`. A recording that got no
+    // picture leaves no file.
     void stop(uint64_t now_ms);
 
     int frames() const { return frames_; }
