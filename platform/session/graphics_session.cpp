@@ -12,8 +12,9 @@ namespace wirebox {
 
 namespace {
 
-// The time between typed keys, which a headless recording gives each picture.
-uint64_t key_delay_ms() {
+// The time between typed keys (WIREBOX_KEY_DELAY_MS's default), which a headless recording gives
+// each picture.
+uint64_t recording_key_delay_ms() {
     return 400;
 }
 
@@ -80,7 +81,7 @@ bool Session::start_recording(std::string& why) {
         why = "WIREBOX_RECORD is " + quoted_name(path) + ": " + why;
         return false;
     }
-    recording.set_expected_frame_ms(key_delay_ms());
+    recording.set_expected_frame_ms(recording_key_delay_ms());
     return true;
 }
 
@@ -96,7 +97,7 @@ uint64_t Session::recording_now() {
                                          std::chrono::steady_clock::now().time_since_epoch())
                                          .count());
     }
-    return pictures_recorded_ * key_delay_ms();
+    return pictures_recorded_ * recording_key_delay_ms();
 }
 
 const Page& Session::composed() {

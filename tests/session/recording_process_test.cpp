@@ -96,6 +96,21 @@ TEST(Recording, AHeadlessRunGivesOneFramePerShownPictureHoweverItEnds) {
 }
 
 // Killed while it waits for more keys: the frames of every picture shown so far, whole.
+// boxgrow draws its ninth picture after the eighth key and ends: the recording ends on it, as
+// the snapshots do.
+TEST(Recording, EndsOnTheFinalPictureOfTheRun) {
+    Scratch scratch;
+    const fs::path gif = scratch / "boxgrow.gif";
+    const ProcessResult run = run_program("boxgrow", "12345678",
+                                          {{"WIREBOX_DISPLAY", "headless"},
+                                           {"WIREBOX_SNAPSHOTS", (scratch / "shots").string()},
+                                           {"WIREBOX_RECORD", gif.string()}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<Page> shown = distinct_pictures(scratch / "shots");
+    EXPECT_EQ(shown.size(), 9u) << "a picture at each of the eight key waits, and the final one";
+    expect_frames_are(read_gif(gif.string()), shown);
+}
+
 TEST(Recording, IsWholeWhenTheRunEndsBySigtermInTheMiddle) {
     Scratch scratch;
     const fs::path gif = scratch / "session.gif";
