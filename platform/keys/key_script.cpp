@@ -115,8 +115,9 @@ class Parser {
             size_t end = at;
             size_t characters = 0;
             while (end < text_.size() && !is_space(text_[end])) {
-                characters += (static_cast<uint8_t>(text_[end]) & 0xC0) != 0x80;
-                ++end;
+                // A malformed sequence counts as one character too; none runs into white space.
+                next_utf8(text_, end);
+                ++characters;
             }
             const Token token{text_.substr(at, end - at), ++number, line, column};
             column += characters;
