@@ -191,5 +191,15 @@ TEST(KeyLog, APipeGetsTheLogToo) {
     EXPECT_EQ(result.out, "Right*2 Up space\n");
 }
 
+TEST(KeyLog, AFailedWriteIsToldOnceAndTheProgramGoesOn) {
+    Scratch scratch;
+    const auto result = run_program("boxmove", std::string("\0M\0Mx\0H ", 8),
+                                    headless(scratch / "shots", {{"WIREBOX_KEYLOG", "/dev/full"}}));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err,
+              "wirebox: the key log \"/dev/full\" stopped: no space left on the device\n");
+    EXPECT_EQ(pictures_in(scratch / "shots").size(), 9u);
+}
+
 }  // namespace
 }  // namespace wirebox
