@@ -6,19 +6,10 @@
 #include <utility>
 
 #include "files/quoted_name.h"
+#include "session/key_input.h"
 #include "session/test_hooks.h"
 
 namespace wirebox {
-
-namespace {
-
-// The time between typed keys (WIREBOX_KEY_DELAY_MS's default), which a headless recording gives
-// each picture.
-uint64_t recording_key_delay_ms() {
-    return 400;
-}
-
-}  // namespace
 
 Session& session() {
     static Session s;
@@ -81,7 +72,7 @@ bool Session::start_recording(std::string& why) {
         why = "WIREBOX_RECORD is " + quoted_name(path) + ": " + why;
         return false;
     }
-    recording.set_expected_frame_ms(recording_key_delay_ms());
+    recording.set_expected_frame_ms(key_delay_ms());
     return true;
 }
 
@@ -97,7 +88,7 @@ uint64_t Session::recording_now() {
                                          std::chrono::steady_clock::now().time_since_epoch())
                                          .count());
     }
-    return pictures_recorded_ * recording_key_delay_ms();
+    return pictures_recorded_ * key_delay_ms();
 }
 
 const Page& Session::composed() {
