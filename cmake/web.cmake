@@ -1,13 +1,13 @@
 # The browser build: what the native build finds on the system, made here for WebAssembly.
 
-# Debian ships no WebAssembly libpng or zlib, so they are built from Debian's own sources (with
-# Debian's patches), fetched once into the build tree.
+# Debian ships no WebAssembly libpng, zlib or giflib, so they are built from Debian's own sources
+# (with Debian's patches), fetched once into the build tree.
 set(WIREBOX_DEBIAN_SOURCES ${CMAKE_BINARY_DIR}/debian-sources)
 execute_process(
-  COMMAND ${CMAKE_SOURCE_DIR}/web/debian-sources ${WIREBOX_DEBIAN_SOURCES} zlib libpng1.6
+  COMMAND ${CMAKE_SOURCE_DIR}/web/debian-sources ${WIREBOX_DEBIAN_SOURCES} zlib libpng1.6 giflib
   RESULT_VARIABLE fetched)
 if(NOT fetched EQUAL 0)
-  message(FATAL_ERROR "The sources of zlib and libpng could not be fetched from Debian.")
+  message(FATAL_ERROR "The sources of zlib, libpng and giflib could not be fetched from Debian.")
 endif()
 
 set(zlib_dir ${WIREBOX_DEBIAN_SOURCES}/zlib)
@@ -33,6 +33,14 @@ target_include_directories(web_png SYSTEM PUBLIC ${png_dir} ${CMAKE_BINARY_DIR}/
 target_compile_options(web_png PRIVATE -w)
 target_link_libraries(web_png PUBLIC web_zlib)
 add_library(PNG::PNG ALIAS web_png)
+
+set(gif_dir ${WIREBOX_DEBIAN_SOURCES}/giflib)
+add_library(web_gif STATIC
+  ${gif_dir}/dgif_lib.c ${gif_dir}/egif_lib.c ${gif_dir}/gif_err.c ${gif_dir}/gif_hash.c
+  ${gif_dir}/gifalloc.c ${gif_dir}/openbsd-reallocarray.c)
+target_include_directories(web_gif SYSTEM PUBLIC ${gif_dir})
+target_compile_options(web_gif PRIVATE -w)
+add_library(GIF::GIF ALIAS web_gif)
 
 # Smallest code, optimised across files: each program is downloaded before its first picture.
 set(CMAKE_C_FLAGS_RELEASE "-Oz -DNDEBUG")
@@ -96,7 +104,7 @@ add_link_options(
   -sENVIRONMENT=web
   -sEXIT_RUNTIME
   -sALLOW_MEMORY_GROWTH
-  -sEXPORTED_RUNTIME_METHODS=ccall
+  -sEXPORTED_RUNTIME_METHODS=ccall,ENV,FS
   # Size: the small allocator (the programs allocate little, once), and no fallbacks for browsers
   # without TextDecoder or for eval.
   -sMALLOC=emmalloc

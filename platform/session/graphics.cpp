@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "draw/raster.h"
 #include "draw/text.h"
 #include "session/graphics_session.h"
+#include "session/key_input.h"
 #include "session/test_hooks.h"
 
 namespace wirebox {}  // namespace wirebox
@@ -22,11 +24,21 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
     if (s.is_open()) {
         closegraph();
     }
+    wirebox::start_key_input();
     if (*graphdriver == DETECT) {
         *graphdriver = VGA;
         *graphmode = VGAMED;
     }
     std::unique_ptr<wirebox::Display> display;
+    if (*graphdriver == VGA && *graphmode == VGAMED) {
+        // Its file is made before the screen opens, so that a path that cannot be written ends
+        // the program as any bad setting does, after the others were checked.
+        wirebox::exit_on_unknown_setting();
+        if (std::string why; !s.start_recording(why)) {
+            std::fprintf(stderr, "wirebox: %s\n", why.c_str());
+            std::exit(wirebox::exit_unknown_setting);
+        }
+    }
     if (*graphdriver != VGA) {
         s.result = grInvalidDriver;
     } else if (*graphmode != VGAMED) {
@@ -37,6 +49,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
         display = wirebox::hooks().make_display ? wirebox::hooks().make_display()
                                                 : wirebox::open_display(title, why);
         if (!display) {
+            s.stop_recording();
             std::fprintf(stderr, "wirebox: no display: %s\n", why.c_str());
             s.result = grNotDetected;
         } else {
@@ -220,11 +233,14 @@ void closegraph() {
     if (!s.is_open()) {
         return;
     }
-    if (s.display->keeps_picture_after_close()) {
+    // Headless, where nothing is seen, a recording ends on the final picture as the snapshots do;
+    // a display that stays visible after the end shows that picture (and records it).
+    if (!s.display->shows_pictures() || s.display->keeps_picture_after_close()) {
         s.present_if_changed();
     }
     s.snapshots.take(s.composed());
     s.snapshots.stop();
+    s.stop_recording();
     s.display->close();
     std::cout.rdbuf(s.saved_cout);
     s.saved_cout = nullptr;

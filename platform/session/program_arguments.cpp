@@ -16,7 +16,10 @@ void refuse_arguments(int argc, char** argv) {
     }
     std::string given;
     for (int i = 1; i < argc; ++i) {
-        given += (i > 1 ? " " : "") + std::string(argv[i]);
+        if (i > 1) {
+            given += ' ';
+        }
+        given += argv[i];
     }
     const char* name = program_invocation_short_name;
     std::fprintf(stderr,

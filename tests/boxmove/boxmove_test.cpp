@@ -107,7 +107,9 @@ TEST(Boxmove, EachArrowMovesThreePixelsOnTheHiddenPageThenShowsIt) {
 TEST(Boxmove, CapitalLettersActAsArrowsAndOtherKeysChangeNothing) {
     const std::vector<uint8_t> ignored = {'k', 'm', 'h', 'p', 'a', 13, 27, 3, 0, 0x4C, 0xFF, 0x8F};
     std::vector<uint8_t> keys = ignored;
-    keys.insert(keys.end(), {'M', 'P', 'K', 'H', 'M', ' '});
+    for (const uint8_t move : {'M', 'P', 'K', 'H', 'M', ' '}) {
+        keys.push_back(move);
+    }
     const SessionResult result = run_session(boxmove, keys);
     ASSERT_EQ(result.status, 0);
     for (size_t i = 0; i <= ignored.size(); ++i) {

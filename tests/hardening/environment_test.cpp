@@ -58,7 +58,7 @@ TEST(SnapshotPlaces, ANameWithControlCharactersIsQuotedOnOneLine) {
         const ProcessResult result = run_with_snapshots(scratch / c.name / "shots");
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-        const std::string shown = "\"" + scratch.path().string() + "/" + c.shown + "/shots\"";
+        const std::string shown = '"' + scratch.path().string() + "/" + c.shown + "/shots\"";
         EXPECT_EQ(result.err.rfind("wirebox: snapshots to " + shown + " stopped: ", 0), 0u)
             << result.err;
     }

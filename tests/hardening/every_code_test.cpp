@@ -34,7 +34,8 @@ void expect_ends_where_the_rules_say(const ProgramUnderTest& program,
     const auto where = [&] {
         std::string text = program.name + " on";
         for (const uint8_t code : codes) {
-            text += " " + std::to_string(code);
+            text += ' ';
+            text += std::to_string(code);
         }
         return text;
     };

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -84,66 +85,22 @@ class WindowDisplay final : public Display {
         shown_ = picture.with_console;
         drawn_ = true;
         guarded([&] { canvas_->show(shown_, changed); });
+        recording_.show(shown_, now_ms());
     }
 
     WaitResult wait_for_key(KeyQueue& keys, std::string& why) override {
-        WaitResult result = WaitResult::key;
-        bool save_asked = false;
-        for (;;) {
-            if (signals_.caught() != 0) {
-                signal_reported_ = true;
-                return WaitResult::signalled;
-            }
-            if (x_window_gone(nullptr)) {
-                why = "another program destroyed the window";
-                return WaitResult::display_lost;
-            }
-            bool got = false;
-            bool timed_out = false;
-            const bool alive = guarded([&] {
-                SDL_Event event;
-                if (note_until_ms_ == 0) {
-                    got = SDL_WaitEvent(&event) == 1;
-                } else {
-                    const uint64_t now = now_ms();
-                    const int left_ms =
-                        now >= note_until_ms_ ? 0 : static_cast<int>(note_until_ms_ - now);
-                    got = left_ms > 0 && SDL_WaitEventTimeout(&event, left_ms) == 1;
-                    timed_out = !got;
-                }
-                if (got) {
-                    x_window_gone(&event);
-                    result = handle(event, keys, save_asked);
-                }
-            });
-            if (!alive) {
-                why = lost_reason;
-                return WaitResult::display_lost;
-            }
-            if (timed_out) {
-                if (now_ms() >= note_until_ms_) {
-                    note_until_ms_ = 0;
-                    guarded([&] { set_title(title_); });
-                }
-                continue;
-            }
-            if (!got) {
-                why = std::string("the window's events stopped: ") + SDL_GetError();
-                return WaitResult::display_lost;
-            }
-            if (save_asked) {
-                save_asked = false;
-                save_picture();
-            }
-            if (result != WaitResult::key || !keys.empty()) {
-                return result;
-            }
-        }
+        return wait(keys, why, 0);
+    }
+
+    WaitResult wait_for_key_or_timeout(KeyQueue& keys, std::string& why, int timeout_ms) override {
+        return wait(keys, why, now_ms() + static_cast<uint64_t>(std::max(timeout_ms, 0)));
     }
 
     int ending_signal() const override { return signals_.caught(); }
 
     void close() override {
+        // The file is whole already; this gives its last picture its time.
+        recording_.stop(now_ms());
         signals_.stop();
         // SDL would wait for news of a destroyed window that never comes: like a lost
         // connection, it is left as it is, with the process about to end.
@@ -183,6 +140,76 @@ class WindowDisplay final : public Display {
     ~WindowDisplay() override { close(); }
 
   private:
+    // Until a key, or something else in WaitResult; with `key_deadline_ms` (not 0) also until
+    // then.
+    WaitResult wait(KeyQueue& keys, std::string& why, uint64_t key_deadline_ms) {
+        WaitResult result = WaitResult::key;
+        bool save_asked = false;
+        bool record_asked = false;
+        for (;;) {
+            if (signals_.caught() != 0) {
+                signal_reported_ = true;
+                return WaitResult::signalled;
+            }
+            if (x_window_gone(nullptr)) {
+                why = "another program destroyed the window";
+                return WaitResult::display_lost;
+            }
+            bool got = false;
+            bool timed_out = false;
+            // The first of the title note's end and the key deadline, if any.
+            const uint64_t until_ms = note_until_ms_ == 0 ? key_deadline_ms
+                                      : key_deadline_ms == 0
+                                          ? note_until_ms_
+                                          : std::min(note_until_ms_, key_deadline_ms);
+            const bool alive = guarded([&] {
+                SDL_Event event;
+                if (until_ms == 0) {
+                    got = SDL_WaitEvent(&event) == 1;
+                } else {
+                    const uint64_t now = now_ms();
+                    const int left_ms = now >= until_ms ? 0 : static_cast<int>(until_ms - now);
+                    got = left_ms > 0 ? SDL_WaitEventTimeout(&event, left_ms) == 1
+                                      : SDL_PollEvent(&event) == 1;
+                    timed_out = !got;
+                }
+                if (got) {
+                    x_window_gone(&event);
+                    result = handle(event, keys, save_asked, record_asked);
+                }
+            });
+            if (!alive) {
+                why = lost_reason;
+                return WaitResult::display_lost;
+            }
+            if (timed_out) {
+                if (note_until_ms_ != 0 && now_ms() >= note_until_ms_) {
+                    note_until_ms_ = 0;
+                    guarded([&] { set_title(title_); });
+                }
+                if (key_deadline_ms != 0 && now_ms() >= key_deadline_ms) {
+                    return WaitResult::timed_out;
+                }
+                continue;
+            }
+            if (!got) {
+                why = std::string("the window's events stopped: ") + SDL_GetError();
+                return WaitResult::display_lost;
+            }
+            if (save_asked) {
+                save_asked = false;
+                save_picture();
+            }
+            if (record_asked) {
+                record_asked = false;
+                toggle_recording();
+            }
+            if (result != WaitResult::key || !keys.empty()) {
+                return result;
+            }
+        }
+    }
+
     // Leaves the reason in `why` when something failed.
     void start(std::string& why) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -235,7 +262,8 @@ class WindowDisplay final : public Display {
         SDL_StartTextInput();
     }
 
-    WaitResult handle(const SDL_Event& event, KeyQueue& keys, bool& save_asked) {
+    WaitResult handle(const SDL_Event& event, KeyQueue& keys, bool& save_asked,
+                      bool& record_asked) {
         switch (event.type) {
             case SDL_QUIT:
                 return WaitResult::closed_by_user;
@@ -260,7 +288,7 @@ class WindowDisplay final : public Display {
                 break;
             case SDL_KEYDOWN:
                 held_modifiers_ = event.key.keysym.mod;
-                key_down(event.key, keys, save_asked);
+                key_down(event.key, keys, save_asked, record_asked);
                 break;
             case SDL_TEXTINPUT:
                 if (text_is_for_program(held_modifiers_)) {
@@ -280,7 +308,8 @@ class WindowDisplay final : public Display {
         }
     }
 
-    void key_down(const SDL_KeyboardEvent& key, KeyQueue& keys, bool& save_asked) {
+    void key_down(const SDL_KeyboardEvent& key, KeyQueue& keys, bool& save_asked,
+                  bool& record_asked) {
         const WindowKey mapped = map_key_press(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
         switch (mapped.kind) {
             case WindowKey::Kind::code:
@@ -298,6 +327,9 @@ class WindowDisplay final : public Display {
             case WindowKey::Kind::save_picture:
                 save_asked = save_asked || key.repeat == 0;
                 break;
+            case WindowKey::Kind::toggle_recording:
+                record_asked = record_asked || key.repeat == 0;
+                break;
             case WindowKey::Kind::none:
                 break;
         }
@@ -308,6 +340,18 @@ class WindowDisplay final : public Display {
         const std::string note = save_picture_with_note(program_, start_folder_, shown_);
         guarded([&] { set_title(note); });
         note_until_ms_ = now_ms() + title_note_ms;
+    }
+
+    // Ctrl+PrintScreen: the title says "recording" while it runs, and for a moment what became
+    // of it.
+    void toggle_recording() {
+        const std::string note =
+            recording_.active()
+                ? stop_recording_with_note(recording_, now_ms())
+                : start_recording_with_note(recording_, program_, start_folder_, shown_, now_ms());
+        title_ = window_title(program_, recording_.active());
+        guarded([&] { set_title(note.empty() ? title_ : note); });
+        note_until_ms_ = note.empty() ? 0 : now_ms() + title_note_ms;
     }
 
     // On X, SDL sets no title that the C locale cannot spell (the dash): Xlib is told directly.
@@ -330,6 +374,7 @@ class WindowDisplay final : public Display {
     bool signal_reported_ = false;
     uint64_t note_until_ms_ = 0;
     uint16_t held_modifiers_ = 0;
+    GifRecording recording_;
     void (*saved_sigpipe_)(int) = SIG_ERR;
 };
 

@@ -21,4 +21,8 @@ std::string window_title(const std::string& program) {
     return program;
 }
 
+std::string window_title(const std::string& program, bool recording) {
+    return recording ? "\u25CF recording \u2014 " + window_title(program) : window_title(program);
+}
+
 }  // namespace wirebox
