@@ -22,8 +22,22 @@ target_compile_definitions(web_zlib PRIVATE DYNAMIC_CRC_TABLE)
 add_library(ZLIB::ZLIB ALIAS web_zlib)
 
 set(png_dir ${WIREBOX_DEBIAN_SOURCES}/libpng1.6)
-configure_file(${png_dir}/scripts/pnglibconf.h.prebuilt ${CMAKE_BINARY_DIR}/web-png/pnglibconf.h
-               COPYONLY)
+# The page only writes indexed pictures with a palette and pHYs: libpng's other chunks, its
+# transforms and its message texts stay out of the download.
+file(READ ${png_dir}/scripts/pnglibconf.h.prebuilt png_config)
+foreach(feature
+    WRITE_bKGD WRITE_cHRM WRITE_eXIf WRITE_gAMA WRITE_hIST WRITE_iCCP WRITE_iTXt WRITE_oFFs
+    WRITE_pCAL WRITE_sBIT WRITE_sCAL WRITE_sPLT WRITE_sRGB WRITE_tEXt WRITE_tIME WRITE_tRNS
+    WRITE_zTXt WRITE_TEXT WRITE_COMPRESSED_TEXT WRITE_UNKNOWN_CHUNKS WRITE_INTERLACING
+    WRITE_TRANSFORMS WRITE_16BIT WRITE_BGR WRITE_FILLER WRITE_INVERT WRITE_INVERT_ALPHA
+    WRITE_PACK WRITE_PACKSWAP WRITE_SHIFT WRITE_SWAP WRITE_SWAP_ALPHA WRITE_USER_TRANSFORM
+    WRITE_WEIGHTED_FILTER WRITE_CUSTOMIZE_ZTXT_COMPRESSION SIMPLIFIED_WRITE
+    SIMPLIFIED_WRITE_AFIRST SIMPLIFIED_WRITE_BGR SIMPLIFIED_WRITE_STDIO CONVERT_tIME
+    WRITE_CHECK_FOR_INVALID_INDEX WRITE_GET_PALETTE_MAX WRITE_FLUSH WRITE_OPTIMIZE_CMF
+    WRITE_CUSTOMIZE_COMPRESSION WRITE_FILTER WARNINGS ERROR_TEXT)
+  string(REPLACE "#define PNG_${feature}_SUPPORTED\n" "" png_config "${png_config}")
+endforeach()
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/web-png/pnglibconf.h CONTENT "${png_config}" @ONLY)
 add_library(web_png STATIC
   ${png_dir}/png.c ${png_dir}/pngerror.c ${png_dir}/pngget.c ${png_dir}/pngmem.c
   ${png_dir}/pngpread.c ${png_dir}/pngread.c ${png_dir}/pngrio.c ${png_dir}/pngrtran.c
@@ -105,8 +119,10 @@ add_link_options(
   -sEXIT_RUNTIME
   -sALLOW_MEMORY_GROWTH
   -sEXPORTED_RUNTIME_METHODS=ccall,ENV,FS
-  # Size: the small allocator (the programs allocate little, once), and no fallbacks for browsers
+  # Size: the small allocator (the programs allocate little, once), no fallbacks for browsers
   # without TextDecoder or for eval.
   -sMALLOC=emmalloc
   -sTEXTDECODER=2
-  -sDYNAMIC_EXECUTION=0)
+  -sDYNAMIC_EXECUTION=0
+  # The module settings the page hands over; others are not looked for.
+  -sINCOMING_MODULE_JS_API=[canvas,noInitialRun,preRun,print,printErr,stdin,thisProgram])

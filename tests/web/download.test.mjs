@@ -1,0 +1,22 @@
+// A build-output check: each program's download, its .wasm and .js as a host sends them gzipped,
+// stays under 120 KB.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+import { gzipSync } from 'node:zlib';
+
+import { site } from './support.mjs';
+
+const { builtPrograms } = await import(path.join(site, 'programs.js'));
+const most = 120_000;
+
+test(`each program's .wasm and .js gzipped come to less than ${most} bytes`, () => {
+  for (const program of builtPrograms) {
+    const bytes = ['wasm', 'js']
+      .map((kind) => gzipSync(readFileSync(path.join(site, `${program}.${kind}`))).length)
+      .reduce((sum, size) => sum + size);
+    assert.ok(bytes < most, `${program}: ${bytes} bytes`);
+  }
+});
+
