@@ -29,6 +29,9 @@ async function register() {
   });
 }
 
+// After the page itself has loaded, so that the offline copy does not hold it up.
 if ('serviceWorker' in navigator) {
-  register().catch((error) => console.warn(`wirebox: no offline copy: ${error}`));
+  window.addEventListener('load', () => {
+    register().catch((error) => console.warn(`wirebox: no offline copy: ${error}`));
+  });
 }
