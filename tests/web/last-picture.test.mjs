@@ -8,8 +8,8 @@ import { after, before, describe, test } from 'node:test';
 
 import { serve } from '../../web/serve.mjs';
 import {
-  assertSavedShows, canvasPicture, differing, keyWaits, launchChromium, nativeSnapshots, readPng,
-  site, startProgram, waitForKeyWait,
+  assertSavedShows, picture, differing, keyWaits, launchChromium, nativeSnapshots, readPng,
+  site, start, waitForKeyWait,
 } from './support.mjs';
 
 let server;
@@ -52,7 +52,7 @@ describe('the picture after the end', () => {
       const end = native.at(-1);
       assert.ok(differing(end, native.at(-2)) > 0, 'the last picture is new');
 
-      await startProgram(page, program);
+      await start(page, program);
       for (const [i, key] of [...keys].entries()) {
         const waits = await keyWaits(page);
         await page.keyboard.press(key);
@@ -62,7 +62,7 @@ describe('the picture after the end', () => {
       }
       await page.waitForFunction(() => document.body.dataset.state === 'ended');
 
-      const shown = await canvasPicture(page);
+      const shown = await picture(page);
       assert.equal(differing(shown, end), 0, 'pixels of the canvas that differ from the end');
       assertSavedShows(await savedPicture(), end, 'the saved picture');
     });

@@ -10,8 +10,8 @@ import { after, before, describe, test } from 'node:test';
 
 import { serve } from '../../web/serve.mjs';
 import {
-  canvasPicture, differing, keyWaits, launchChromium, launchChromiumWithProfile, nativeSnapshots,
-  repo, startProgram, waitForKeyWait,
+  picture, differing, keyWaits, launchChromium, launchChromiumWithProfile, nativeSnapshots,
+  repo, start, waitForKeyWait,
 } from './support.mjs';
 
 const prefix = '/some/path/';
@@ -52,13 +52,13 @@ async function openSite(url) {
 
 // Starts the program, types its key, and holds the picture against the native one after that key.
 async function runsAsNative(page, [program, key, codes]) {
-  await startProgram(page, program);
+  await start(page, program);
   const waits = await keyWaits(page);
   await page.keyboard.press(key);
   await waitForKeyWait(page, waits + 1);
   // Where the codes end, the native program shows the picture it waits with.
   const native = nativeSnapshots(program, codes).at(-1);
-  assert.equal(differing(await canvasPicture(page), native), 0,
+  assert.equal(differing(await picture(page), native), 0,
                `${program}: pixels that differ from the native picture after ${key}`);
 }
 

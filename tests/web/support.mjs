@@ -60,7 +60,7 @@ export async function waitForKeyWait(page, count) {
 }
 
 // Clicks the program's button and waits for its first key wait.
-export async function startProgram(page, name) {
+export async function start(page, name) {
   await page.click(`li[data-program=${name}] button`);
   await page.waitForFunction((n) => document.body.dataset.state === 'running' &&
                                     document.body.dataset.program === n, name);
@@ -69,7 +69,7 @@ export async function startProgram(page, name) {
 
 // The shown picture as colour indices, read back from the canvas: it holds a whole-number
 // enlargement, so every pixel's top-left sample is the pixel itself.
-export async function canvasPicture(page) {
+export async function picture(page) {
   const rgb = await page.evaluate(([w, h]) => {
     const canvas = document.getElementById('picture');
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
