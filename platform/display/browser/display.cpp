@@ -9,7 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <utility>
 
+#include "display/browser/console_text.h"
 #include "display/browser/keys.h"
 #include "draw/palette_pixels.h"
 #include "files/png_file.h"
@@ -27,6 +30,8 @@ EM_JS(int, wirebox_browser_open, (const char* title),
       { return Module.wireboxScreen.open(UTF8ToString(title)) ? 1 : 0; });
 EM_JS(void, wirebox_browser_present, (const uint8_t* rgba),
       { Module.wireboxScreen.present(rgba); });
+EM_JS(void, wirebox_browser_console_text, (const char* text),
+      { Module.wireboxScreen.consoleText(UTF8ToString(text)); });
 EM_ASYNC_JS(int, wirebox_browser_next_key, (), { return await Module.wireboxScreen.nextKey(); });
 EM_JS(void, wirebox_browser_close, (const char* picture_path),
       { Module.wireboxScreen.close(UTF8ToString(picture_path)); });
@@ -51,6 +56,12 @@ class BrowserDisplay final : public Display {
         composed_ = picture.with_console;
         page_to_pixels(composed_, ChannelOrder::rgba, rgba_.data(), screen_width_px * 4);
         wirebox_browser_present(rgba_.data());
+        // The page reads the message line out, so it hears of each new text once.
+        std::string text = console_text(picture.console);
+        if (text != console_text_) {
+            console_text_ = std::move(text);
+            wirebox_browser_console_text(console_text_.c_str());
+        }
     }
 
     WaitResult wait_for_key(KeyQueue& keys, std::string&) override {
@@ -88,6 +99,7 @@ class BrowserDisplay final : public Display {
 
   private:
     Page composed_{};
+    std::string console_text_;
     std::array<uint8_t, screen_width_px * screen_height_px * 4> rgba_{};
 };
 
