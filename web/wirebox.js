@@ -179,9 +179,7 @@ function bringIntoView() {
   const bottom = pad.hidden ? picture.bottom : Math.max(picture.bottom,
                                                         pad.getBoundingClientRect().bottom);
   if (picture.top < 0 || bottom > window.innerHeight) {
-    window.scrollBy(0, bottom - picture.top <= window.innerHeight
-      ? (picture.top < 0 ? picture.top : bottom - window.innerHeight)
-      : picture.top);
+    window.scrollBy(0, Math.floor(picture.top));
   }
 }
 

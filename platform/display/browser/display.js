@@ -123,7 +123,8 @@ Module.wireboxScreen = (function () {
       keptPicture = null;
       keyWaits = 0;
       delete canvas.dataset.keyWaits;
-      canvas.focus();
+      // The page decides what to bring into view.
+      canvas.focus({ preventScroll: true });
       return true;
     },
 
