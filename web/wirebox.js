@@ -348,6 +348,13 @@ recordButton.addEventListener('click', toggleRecording);
 copyLinkButton.addEventListener('click', copyLink);
 padToggle.addEventListener('click', togglePad);
 showPadIf(padWanted());
+// Tab and Shift+Tab move the focus on, out of the picture, so that the keyboard alone reaches
+// the page's other controls; no program here does anything with Tab but redraw or step on.
+screen.addEventListener('keydown', (event) => {
+  if (event.key === 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey) {
+    event.stopPropagation();
+  }
+}, { capture: true });
 for (const event of ['focus', 'blur']) {
   canvas.addEventListener(event, () => {
     if (document.body.dataset.state === 'running') {
