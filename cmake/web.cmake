@@ -1,13 +1,13 @@
 # The browser build: what the native build finds on the system, made here for WebAssembly.
 
-# Debian ships no WebAssembly libpng or zlib, so they are built from Debian's own sources (with
-# Debian's patches), fetched once into the build tree.
+# Debian ships no WebAssembly libpng, zlib or giflib, so they are built from Debian's own sources
+# (with Debian's patches), fetched once into the build tree.
 set(WIREBOX_DEBIAN_SOURCES ${CMAKE_BINARY_DIR}/debian-sources)
 execute_process(
-  COMMAND ${CMAKE_SOURCE_DIR}/web/debian-sources ${WIREBOX_DEBIAN_SOURCES} zlib libpng1.6
+  COMMAND ${CMAKE_SOURCE_DIR}/web/debian-sources ${WIREBOX_DEBIAN_SOURCES} zlib libpng1.6 giflib
   RESULT_VARIABLE fetched)
 if(NOT fetched EQUAL 0)
-  message(FATAL_ERROR "The sources of zlib and libpng could not be fetched from Debian.")
+  message(FATAL_ERROR "The sources of zlib, libpng and giflib could not be fetched from Debian.")
 endif()
 
 set(zlib_dir ${WIREBOX_DEBIAN_SOURCES}/zlib)
@@ -31,6 +31,14 @@ target_include_directories(web_png SYSTEM PUBLIC ${png_dir} ${CMAKE_BINARY_DIR}/
 target_compile_options(web_png PRIVATE -w)
 target_link_libraries(web_png PUBLIC web_zlib)
 add_library(PNG::PNG ALIAS web_png)
+
+set(gif_dir ${WIREBOX_DEBIAN_SOURCES}/giflib)
+add_library(web_gif STATIC
+  ${gif_dir}/dgif_lib.c ${gif_dir}/egif_lib.c ${gif_dir}/gif_err.c ${gif_dir}/gif_hash.c
+  ${gif_dir}/gifalloc.c ${gif_dir}/openbsd-reallocarray.c)
+target_include_directories(web_gif SYSTEM PUBLIC ${gif_dir})
+target_compile_options(web_gif PRIVATE -w)
+add_library(GIF::GIF ALIAS web_gif)
 
 # Every program is an ES module that the page instantiates afresh for each start. getch suspends
 # the WebAssembly stack (Asyncify) until the page hands over a key, so the programs keep their

@@ -79,6 +79,8 @@ constexpr int exit_unknown_setting = 2;
 // The first setting (WIREBOX_DISPLAY, WIREBOX_ASPECT) whose value is not understood, as one line
 // that lists what is accepted; empty when every one is understood.
 std::string unknown_setting();
+// Ends the program with exit_unknown_setting, after that line on standard error, when there is one.
+void exit_on_unknown_setting();
 
 // Opens the page where it is built; elsewhere the back end WIREBOX_DISPLAY names or, when it is
 // unset, the window where a window system can be opened, else the terminal where standard input

@@ -7,6 +7,7 @@
 
 #include "display/display.h"
 #include "display/pixel_shape.h"
+#include "files/people_pictures.h"
 #include "files/quoted_name.h"
 
 namespace wirebox {
@@ -60,14 +61,18 @@ std::string unknown_setting() {
         return "WIREBOX_ASPECT is " + quoted_name(aspect) +
                "; accepted: square (in any case), or unset for the 4:3 shape";
     }
-    return {};
+    return unknown_capture_setting();
 }
 
-std::unique_ptr<Display> open_display(const std::string& title, std::string& why) {
+void exit_on_unknown_setting() {
     if (const std::string unknown = unknown_setting(); !unknown.empty()) {
         std::fprintf(stderr, "wirebox: %s\n", unknown.c_str());
         std::exit(exit_unknown_setting);
     }
+}
+
+std::unique_ptr<Display> open_display(const std::string& title, std::string& why) {
+    exit_on_unknown_setting();
     std::string no_page;
     if (auto page = make_browser_display(no_page)) {
         // Where the page is built it is the only display there is.

@@ -26,7 +26,7 @@ void append_bytes(png_structp png, png_bytep data, png_size_t length) {
 
 void no_flush(png_structp) {}
 
-bool encode(const Page& composed, const PngOptions& options, std::vector<uint8_t>& out) {
+bool encode(PngPixels composed, const PngOptions& options, std::vector<uint8_t>& out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) {
         return false;
@@ -37,7 +37,8 @@ bool encode(const Page& composed, const PngOptions& options, std::vector<uint8_t
         return false;
     }
     png_set_write_fn(png, &out, append_bytes, no_flush);
-    png_set_IHDR(png, info, screen_width_px, screen_height_px, 8, PNG_COLOR_TYPE_PALETTE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(composed.width),
+                 static_cast<png_uint_32>(composed.height), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colors[16];
     const std::array<PixelBytes, 16> rgb = palette_pixels(ChannelOrder::rgb);
@@ -49,8 +50,8 @@ bool encode(const Page& composed, const PngOptions& options, std::vector<uint8_t
         png_set_pHYs(png, info, 48, 35, PNG_RESOLUTION_UNKNOWN);
     }
     png_write_info(png, info);
-    for (int y = 0; y < screen_height_px; ++y) {
-        png_write_row(png, &composed[static_cast<size_t>(y) * screen_width_px]);
+    for (int y = 0; y < composed.height; ++y) {
+        png_write_row(png, composed.pixels + static_cast<size_t>(y) * composed.width);
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -77,7 +78,7 @@ int write_and_close(int fd, const std::vector<uint8_t>& bytes) {
 }
 
 // Writes the picture under its partial name; returns that name, or an empty string with `why`.
-std::string write_partial(int dir_fd, const std::string& name, const Page& composed,
+std::string write_partial(int dir_fd, const std::string& name, PngPixels composed,
                           const PngOptions& options, std::string& why) {
     std::vector<uint8_t> bytes;
     if (!encode(composed, options, bytes)) {
@@ -158,7 +159,7 @@ std::string write_error_text(int error) {
     }
 }
 
-bool write_png(int dir_fd, const std::string& name, const Page& composed, const PngOptions& options,
+bool write_png(int dir_fd, const std::string& name, PngPixels composed, const PngOptions& options,
                std::string& why) {
     struct stat existing {};
     if (fstatat(dir_fd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -179,7 +180,7 @@ bool write_png(int dir_fd, const std::string& name, const Page& composed, const 
     return true;
 }
 
-NewPng write_new_png(int dir_fd, const std::string& name, const Page& composed,
+NewPng write_new_png(int dir_fd, const std::string& name, PngPixels composed,
                      const PngOptions& options, std::string& why) {
     const std::string partial = write_partial(dir_fd, name, composed, options, why);
     if (partial.empty()) {

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -27,6 +28,15 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
         *graphmode = VGAMED;
     }
     std::unique_ptr<wirebox::Display> display;
+    if (*graphdriver == VGA && *graphmode == VGAMED) {
+        // Its file is made before the screen opens, so that a path that cannot be written ends
+        // the program as any bad setting does, after the others were checked.
+        wirebox::exit_on_unknown_setting();
+        if (std::string why; !s.start_recording(why)) {
+            std::fprintf(stderr, "wirebox: %s\n", why.c_str());
+            std::exit(wirebox::exit_unknown_setting);
+        }
+    }
     if (*graphdriver != VGA) {
         s.result = grInvalidDriver;
     } else if (*graphmode != VGAMED) {
@@ -222,6 +232,7 @@ void closegraph() {
     }
     s.snapshots.take(s.composed());
     s.snapshots.stop();
+    s.stop_recording();
     s.display->close();
     std::cout.rdbuf(s.saved_cout);
     s.saved_cout = nullptr;

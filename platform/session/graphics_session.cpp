@@ -1,11 +1,23 @@
 // The one graphics session and the rule for when its display is handed a picture.
 #include "session/graphics_session.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <utility>
 
+#include "files/quoted_name.h"
 #include "session/test_hooks.h"
 
 namespace wirebox {
+
+namespace {
+
+// The time between typed keys, which a headless recording gives each picture.
+uint64_t key_delay_ms() {
+    return 400;
+}
+
+}  // namespace
 
 Session& session() {
     static Session s;
@@ -37,7 +49,8 @@ void Session::present_if_changed() {
         return;
     }
     shown_changed_ = false;
-    if (!open_ || !display->shows_pictures()) {
+    const bool shows = open_ && display->shows_pictures();
+    if (!shows && !(open_ && recording.active())) {
         return;
     }
     // Drawing the same picture again (a redraw for a key that moved nothing) shows nothing new.
@@ -47,7 +60,43 @@ void Session::present_if_changed() {
     }
     presented_ = composed_;
     presented_any_ = true;
-    display->present(ShownPicture{screen.visual(), screen.console, picture, screen.visual_text()});
+    if (shows) {
+        display->present(
+            ShownPicture{screen.visual(), screen.console, picture, screen.visual_text()});
+    }
+    if (recording.active()) {
+        recording.show(picture, recording_now());
+        ++pictures_recorded_;
+    }
+}
+
+bool Session::start_recording(std::string& why) {
+    const char* path = std::getenv("WIREBOX_RECORD");
+    if (path == nullptr || *path == '\0') {
+        return true;
+    }
+    pictures_recorded_ = 0;
+    if (!recording.start(path, capture_shape(), GifRecording::Replace::existing_file, why)) {
+        why = "WIREBOX_RECORD is " + quoted_name(path) + ": " + why;
+        return false;
+    }
+    recording.set_expected_frame_ms(key_delay_ms());
+    return true;
+}
+
+void Session::stop_recording() {
+    if (recording.active()) {
+        recording.stop(recording_now());
+    }
+}
+
+uint64_t Session::recording_now() {
+    if (open_ && display->shows_pictures()) {
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now().time_since_epoch())
+                                         .count());
+    }
+    return pictures_recorded_ * key_delay_ms();
 }
 
 const Page& Session::composed() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "display/display.h"
+#include "files/gif_recording.h"
 #include "files/snapshots.h"
 #include "screen/key_queue.h"
 #include "screen/screen.h"
@@ -34,6 +35,8 @@ class Session {
     std::unique_ptr<Display> display;
     KeyQueue keys{};
     Snapshots snapshots{};
+    // WIREBOX_RECORD: every picture handed to the display (headless: every one it would be).
+    GifRecording recording{};
     ConsoleStreambuf console_buf{};
     std::streambuf* saved_cout = nullptr;
 
@@ -63,6 +66,10 @@ class Session {
     void present_if_changed();
     // The visual page with the console over it, composed again only when it changed.
     const Page& composed();
+    // Starts WIREBOX_RECORD's recording, when it is set; false with the reason in `why`.
+    bool start_recording(std::string& why);
+    // Completes the recording's file; the last picture is shown until now.
+    void stop_recording();
     // The picture composed last, as closegraph left it.
     const Page& last_composed() const { return pictures_[composed_]; }
 
@@ -75,7 +82,12 @@ class Session {
     }
 
   private:
+    // Milliseconds on the recording's clock: real time where pictures are shown; headless, where
+    // keys come as fast as they are read, each picture lasts one key delay.
+    uint64_t recording_now();
+
     bool open_ = false;
+    uint64_t pictures_recorded_ = 0;
     // The display has not yet been handed the picture as it stands.
     bool shown_changed_ = false;
     // pictures_[composed_] is the picture as it stands, so presenting and snapshots can share it.

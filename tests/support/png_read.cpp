@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -42,13 +43,16 @@ PngImage read_png(const std::string& path) {
         image.phys_x = px;
         image.phys_y = py;
     }
-    if (image.width == screen_width_px && image.height == screen_height_px &&
-        image.bit_depth == 8 && image.color_type == PNG_COLOR_TYPE_PALETTE) {
+    if (image.bit_depth == 8 && image.color_type == PNG_COLOR_TYPE_PALETTE) {
+        image.indexed.resize(static_cast<size_t>(image.width) * image.height);
         for (int y = 0; y < image.height; ++y) {
-            png_read_row(png, &image.pixels[static_cast<size_t>(y) * screen_width_px], nullptr);
+            png_read_row(png, &image.indexed[static_cast<size_t>(y) * image.width], nullptr);
         }
         png_read_end(png, nullptr);
-        image.ok = true;
+        if (image.width == screen_width_px && image.height == screen_height_px) {
+            std::copy(image.indexed.begin(), image.indexed.end(), image.pixels.begin());
+            image.ok = true;
+        }
     }
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(file);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "screen/page.h"
 
@@ -15,7 +16,8 @@ struct PngImage {
     int color_type = 0;
     int palette_size = 0;
     uint32_t palette[256] = {};
-    Page pixels{};  // indices, when the image is 640 x 350 and 8-bit indexed
+    Page pixels{};                 // indices, when the image is 640 x 350 and 8-bit indexed
+    std::vector<uint8_t> indexed;  // indices at any size, when it is 8-bit indexed
     bool has_phys = false;
     unsigned phys_x = 0, phys_y = 0;
 };

@@ -9,12 +9,15 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 
 #include "display/browser/console_text.h"
 #include "display/browser/keys.h"
 #include "draw/palette_pixels.h"
+#include "files/gif_recording.h"
+#include "files/people_pictures.h"
 #include "files/png_file.h"
 
 namespace wirebox {
@@ -37,9 +40,12 @@ EM_JS(void, wirebox_browser_close, (const char* picture_path),
       { Module.wireboxScreen.close(UTF8ToString(picture_path)); });
 
 constexpr const char* picture_path = "/picture.png";
+constexpr const char* recording_path = "/recording.gif";
 
 class BrowserDisplay;
 BrowserDisplay* shown = nullptr;
+// The program ended while it recorded, which completed the file.
+bool recording_ended_with_program = false;
 
 class BrowserDisplay final : public Display {
   public:
@@ -54,8 +60,10 @@ class BrowserDisplay final : public Display {
 
     void present(const ShownPicture& picture) override {
         composed_ = picture.with_console;
+        presented_ = true;
         page_to_pixels(composed_, ChannelOrder::rgba, rgba_.data(), screen_width_px * 4);
         wirebox_browser_present(rgba_.data());
+        recording_.show(composed_, static_cast<uint64_t>(emscripten_get_now()));
         // The page reads the message line out, so it hears of each new text once.
         std::string text = console_text(picture.console);
         if (text != console_text_) {
@@ -77,29 +85,62 @@ class BrowserDisplay final : public Display {
         return WaitResult::key;
     }
 
-    // The last picture stays in the canvas, and its PNG with the page, after the program ends.
+    // The last picture stays in the canvas, and its PNG with the page, after the program ends;
+    // a recording is completed.
     void close() override {
+        const bool was_recording = recording_.active();
+        recording_ended_with_program = stop_recording() && was_recording;
         const bool saved = save_picture();
         wirebox_browser_close(saved ? picture_path : "");
         shown = nullptr;
     }
 
-    // The same file as the window's PrintScreen: indexed 16 colours with the 4:3 pixel aspect.
+    // The same file as the window's PrintScreen: indexed 16 colours, 1400 x 1050, or the exact
+    // screen with its 4:3 pixel aspect recorded.
     bool save_picture() const {
         const int root = ::open("/", O_RDONLY | O_DIRECTORY);
         if (root < 0) {
             return false;
         }
         std::string why;
-        const bool written = write_png(root, picture_path + 1, composed_,
-                                       PngOptions{.four_by_three_aspect = true}, why);
+        const CaptureShape shape = capture_shape();
+        const bool written =
+            write_png(root, picture_path + 1, picture_for_people(composed_, shape),
+                      PngOptions{.four_by_three_aspect = shape == CaptureShape::raw}, why);
         ::close(root);
         return written;
+    }
+
+    // From the picture shown now on, into recording_path; false when it cannot be written.
+    bool start_recording() {
+        std::string why;
+        recording_complete_ = false;
+        if (!recording_.start(recording_path, capture_shape(), GifRecording::Replace::existing_file,
+                              why)) {
+            std::fprintf(stderr, "wirebox: the recording could not start: %s\n", why.c_str());
+            return false;
+        }
+        if (presented_) {
+            recording_.show(composed_, static_cast<uint64_t>(emscripten_get_now()));
+        }
+        return true;
+    }
+
+    // Whether recording_path holds a whole recording now.
+    bool stop_recording() {
+        if (recording_.active()) {
+            recording_.stop(static_cast<uint64_t>(emscripten_get_now()));
+            recording_complete_ = !recording_.failed();
+        }
+        return recording_complete_;
     }
 
   private:
     Page composed_{};
     std::string console_text_;
+    bool presented_ = false;
+    GifRecording recording_;
+    bool recording_complete_ = false;
     std::array<uint8_t, screen_width_px * screen_height_px * 4> rgba_{};
 };
 
@@ -131,5 +172,19 @@ EMSCRIPTEN_KEEPALIVE int wirebox_browser_key(const char* code, const char* key, 
 // Writes the shown picture to picture_path; false when no program shows one or writing failed.
 EMSCRIPTEN_KEEPALIVE int wirebox_browser_save_picture() {
     return wirebox::shown != nullptr && wirebox::shown->save_picture() ? 1 : 0;
+}
+
+// 1 when the pictures shown from now on go into /recording.gif; 0 when no program shows any or
+// the file cannot be written. A recording that runs already starts again.
+EMSCRIPTEN_KEEPALIVE int wirebox_browser_record_start(void) {
+    return wirebox::shown != nullptr && wirebox::shown->start_recording() ? 1 : 0;
+}
+
+// 1 when /recording.gif is complete: stopped now, or when the program ended while recording.
+EMSCRIPTEN_KEEPALIVE int wirebox_browser_record_stop(void) {
+    if (wirebox::shown != nullptr) {
+        return wirebox::shown->stop_recording() ? 1 : 0;
+    }
+    return wirebox::recording_ended_with_program ? 1 : 0;
 }
 }

@@ -7,19 +7,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/people_pictures.h"
 #include "files/png_file.h"
 #include "files/quoted_name.h"
 
 namespace wirebox {
 
-std::string capture_name(const std::string& program, const std::tm& local_time, int attempt) {
+std::string capture_name(const std::string& program, const std::tm& local_time, int attempt,
+                         const char* extension) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local_time);
     std::string name = program + "-" + stamp;
     if (attempt > 1) {
         name += "-" + std::to_string(attempt);
     }
-    return name + ".png";
+    return name + extension;
 }
 
 std::string save_capture(int dir_fd, const std::string& program, std::time_t now,
@@ -28,7 +30,9 @@ std::string save_capture(int dir_fd, const std::string& program, std::time_t now
     localtime_r(&now, &local_time);
     // More pictures than this in one second are a runaway key, not a user.
     constexpr int most_attempts = 1000;
-    const PngOptions options{.four_by_three_aspect = true};
+    const CaptureShape shape = capture_shape();
+    const IndexedPicture picture = picture_for_people(composed, shape);
+    const PngOptions options{.four_by_three_aspect = shape == CaptureShape::raw};
     for (int attempt = 1; attempt <= most_attempts; ++attempt) {
         const std::string name = capture_name(program, local_time, attempt);
         struct stat taken {};
@@ -39,7 +43,7 @@ std::string save_capture(int dir_fd, const std::string& program, std::time_t now
             why = "cannot look for " + quoted_name(name) + ": " + std::strerror(errno);
             return {};
         }
-        switch (write_new_png(dir_fd, name, composed, options, why)) {
+        switch (write_new_png(dir_fd, name, picture, options, why)) {
             case NewPng::written:
                 return name;
             case NewPng::name_taken:

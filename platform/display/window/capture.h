@@ -8,12 +8,14 @@
 
 namespace wirebox {
 
-// `<program>-YYYYMMDD-HHMMSS.png` for the first attempt, then `-2`, `-3`, … before `.png`.
-std::string capture_name(const std::string& program, const std::tm& local_time, int attempt);
+// `<program>-YYYYMMDD-HHMMSS.png` for the first attempt, then `-2`, `-3`, … before `.png`;
+// `extension` instead of `.png` for other files.
+std::string capture_name(const std::string& program, const std::tm& local_time, int attempt,
+                         const char* extension = ".png");
 
-// Writes `composed` into the directory `dir_fd` under the first capture name for `now` that is
-// not taken, with the 4:3 pixel aspect recorded. Never replaces a file. Returns the name, or an
-// empty string with the reason in `why`.
+// Writes `composed` as a picture for people (files/people_pictures.h) into the directory
+// `dir_fd` under the first capture name for `now` that is not taken. Never replaces a file.
+// Returns the name, or an empty string with the reason in `why`.
 std::string save_capture(int dir_fd, const std::string& program, std::time_t now,
                          const Page& composed, std::string& why);
 

@@ -84,11 +84,13 @@ class WindowDisplay final : public Display {
         shown_ = picture.with_console;
         drawn_ = true;
         guarded([&] { canvas_->show(shown_, changed); });
+        recording_.show(shown_, now_ms());
     }
 
     WaitResult wait_for_key(KeyQueue& keys, std::string& why) override {
         WaitResult result = WaitResult::key;
         bool save_asked = false;
+        bool record_asked = false;
         for (;;) {
             if (signals_.caught() != 0) {
                 signal_reported_ = true;
@@ -113,7 +115,7 @@ class WindowDisplay final : public Display {
                 }
                 if (got) {
                     x_window_gone(&event);
-                    result = handle(event, keys, save_asked);
+                    result = handle(event, keys, save_asked, record_asked);
                 }
             });
             if (!alive) {
@@ -135,6 +137,10 @@ class WindowDisplay final : public Display {
                 save_asked = false;
                 save_picture();
             }
+            if (record_asked) {
+                record_asked = false;
+                toggle_recording();
+            }
             if (result != WaitResult::key || !keys.empty()) {
                 return result;
             }
@@ -144,6 +150,8 @@ class WindowDisplay final : public Display {
     int ending_signal() const override { return signals_.caught(); }
 
     void close() override {
+        // The file is whole already; this gives its last picture its time.
+        recording_.stop(now_ms());
         signals_.stop();
         // SDL would wait for news of a destroyed window that never comes: like a lost
         // connection, it is left as it is, with the process about to end.
@@ -235,7 +243,8 @@ class WindowDisplay final : public Display {
         SDL_StartTextInput();
     }
 
-    WaitResult handle(const SDL_Event& event, KeyQueue& keys, bool& save_asked) {
+    WaitResult handle(const SDL_Event& event, KeyQueue& keys, bool& save_asked,
+                      bool& record_asked) {
         switch (event.type) {
             case SDL_QUIT:
                 return WaitResult::closed_by_user;
@@ -260,7 +269,7 @@ class WindowDisplay final : public Display {
                 break;
             case SDL_KEYDOWN:
                 held_modifiers_ = event.key.keysym.mod;
-                key_down(event.key, keys, save_asked);
+                key_down(event.key, keys, save_asked, record_asked);
                 break;
             case SDL_TEXTINPUT:
                 if (text_is_for_program(held_modifiers_)) {
@@ -280,7 +289,8 @@ class WindowDisplay final : public Display {
         }
     }
 
-    void key_down(const SDL_KeyboardEvent& key, KeyQueue& keys, bool& save_asked) {
+    void key_down(const SDL_KeyboardEvent& key, KeyQueue& keys, bool& save_asked,
+                  bool& record_asked) {
         const WindowKey mapped = map_key_press(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
         switch (mapped.kind) {
             case WindowKey::Kind::code:
@@ -298,6 +308,9 @@ class WindowDisplay final : public Display {
             case WindowKey::Kind::save_picture:
                 save_asked = save_asked || key.repeat == 0;
                 break;
+            case WindowKey::Kind::toggle_recording:
+                record_asked = record_asked || key.repeat == 0;
+                break;
             case WindowKey::Kind::none:
                 break;
         }
@@ -308,6 +321,18 @@ class WindowDisplay final : public Display {
         const std::string note = save_picture_with_note(program_, start_folder_, shown_);
         guarded([&] { set_title(note); });
         note_until_ms_ = now_ms() + title_note_ms;
+    }
+
+    // Ctrl+PrintScreen: the title says "recording" while it runs, and for a moment what became
+    // of it.
+    void toggle_recording() {
+        const std::string note =
+            recording_.active()
+                ? stop_recording_with_note(recording_, now_ms())
+                : start_recording_with_note(recording_, program_, start_folder_, shown_, now_ms());
+        title_ = window_title(program_, recording_.active());
+        guarded([&] { set_title(note.empty() ? title_ : note); });
+        note_until_ms_ = note.empty() ? 0 : now_ms() + title_note_ms;
     }
 
     // On X, SDL sets no title that the C locale cannot spell (the dash): Xlib is told directly.
@@ -330,6 +355,7 @@ class WindowDisplay final : public Display {
     bool signal_reported_ = false;
     uint64_t note_until_ms_ = 0;
     uint16_t held_modifiers_ = 0;
+    GifRecording recording_;
     void (*saved_sigpipe_)(int) = SIG_ERR;
 };
 

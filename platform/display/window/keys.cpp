@@ -97,7 +97,7 @@ WindowKey map_key_press(SDL_Scancode position, SDL_Keycode symbol, uint16_t modi
         return {WindowKey::Kind::toggle_full_screen};
     }
     if (position == SDL_SCANCODE_PRINTSCREEN) {
-        return {WindowKey::Kind::save_picture};
+        return {held.ctrl ? WindowKey::Kind::toggle_recording : WindowKey::Kind::save_picture};
     }
     const KeyCode code = pc_key_code(key_at(position, symbol, held.ctrl, modifiers), held);
     switch (code.kind) {

@@ -15,6 +15,7 @@ struct WindowKey {
         extended,            // 0, then the scan code in `value`
         toggle_full_screen,  // Alt+Enter
         save_picture,        // PrintScreen
+        toggle_recording,    // Ctrl+PrintScreen
     };
     Kind kind = Kind::none;
     uint8_t value = 0;

@@ -1,8 +1,10 @@
-// PrintScreen in the window: the picture saved in the current folder, and a note for the title.
+// PrintScreen in the window: the picture saved in the current folder, and a note for the title;
+// Ctrl+PrintScreen: a recording there.
 #pragma once
 
 #include <string>
 
+#include "files/gif_recording.h"
 #include "screen/page.h"
 
 namespace wirebox {
@@ -12,5 +14,14 @@ namespace wirebox {
 // (`start_folder` when the current one is gone).
 std::string save_picture_with_note(const std::string& program, const std::string& start_folder,
                                    const Page& shown);
+
+// Starts `recording` into the next free `<program>-YYYYMMDD-HHMMSS.gif` of the current folder,
+// with `shown` as its first picture. Empty when it runs; else what the title should say for a
+// moment, the reason also on standard error.
+std::string start_recording_with_note(GifRecording& recording, const std::string& program,
+                                      const std::string& start_folder, const Page& shown,
+                                      uint64_t now_ms);
+// Completes the recording's file; what the title should say for a moment.
+std::string stop_recording_with_note(GifRecording& recording, uint64_t now_ms);
 
 }  // namespace wirebox

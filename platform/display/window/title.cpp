@@ -22,3 +22,11 @@ std::string window_title(const std::string& program) {
 }
 
 }  // namespace wirebox
+
+namespace wirebox {
+
+std::string window_title(const std::string& program, bool recording) {
+    return recording ? "\u25CF recording \u2014 " + window_title(program) : window_title(program);
+}
+
+}  // namespace wirebox

@@ -7,5 +7,7 @@ namespace wirebox {
 
 // "boxmove — arrows move, space ends" for the five programs, the name alone for any other.
 std::string window_title(const std::string& program);
+// The same, saying that a recording runs (Ctrl+PrintScreen) when `recording`.
+std::string window_title(const std::string& program, bool recording);
 
 }  // namespace wirebox

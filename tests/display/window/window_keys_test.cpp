@@ -92,7 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"PrintScreen", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_NONE,
                 WindowKey{Kind::save_picture}},
         KeyCase{"Shift+PrintScreen", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_LSHIFT,
-                WindowKey{Kind::save_picture}}),
+                WindowKey{Kind::save_picture}},
+        KeyCase{"Ctrl+PrintScreen", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_RCTRL,
+                WindowKey{Kind::toggle_recording}}),
     [](const auto& info) {
         // "Ctrl+A on AZERTY: the layout's letter" becomes Ctrl_A_on_AZERTY_the_layouts_letter.
         std::string name;

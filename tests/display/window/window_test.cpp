@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/gif_read.h"
 #include "support/png_read.h"
 #include "support/process.h"
 #include "support/scratch.h"
@@ -112,15 +113,94 @@ TEST_F(WindowTest, ArrowsMoveTheBoxAsTheirCodesDoAndPrintScreenSavesThePicture) 
     const auto saved = files_in(dir_, "boxmove-");
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].size(), std::string("boxmove-YYYYMMDD-HHMMSS.png").size()) << saved[0];
+    // Saved after the third move, what getch showed the seventh time, at 4:3 with square pixels.
     const PngImage picture = read_png(dir_ + "/" + saved[0]);
-    ASSERT_TRUE(picture.ok);
-    EXPECT_EQ(picture.width, 640);
-    EXPECT_EQ(picture.height, 350);
+    ASSERT_EQ(picture.indexed.size(), 1400u * 1050u);
     EXPECT_EQ(picture.palette_size, 16);
-    ASSERT_TRUE(picture.has_phys);
-    EXPECT_EQ(picture.phys_x * 35, picture.phys_y * 48) << "a pixel is 480/350 as tall as wide";
-    // Saved after the third move: what getch showed the seventh time.
-    EXPECT_EQ(picture.pixels, read_png(headless_shots + "/00000007.png").pixels);
+    EXPECT_FALSE(picture.has_phys);
+    EXPECT_EQ(people_picture_mismatch(read_png(headless_shots + "/00000007.png").pixels,
+                                      picture.indexed.data(), picture.width, picture.height),
+              "");
+}
+
+// Ctrl+PrintScreen twice: one GIF of the pictures shown between, the title saying so meanwhile;
+// PrintScreen still saves a picture. Raw, both are the exact screen with its pixel shape.
+TEST_F(WindowTest, CtrlPrintScreenRecordsWhatIsShownUntilItIsPressedAgain) {
+    for (const bool raw : {false, true}) {
+        SCOPED_TRACE(raw ? "WIREBOX_CAPTURE=raw" : "4:3");
+        const std::string folder = dir_ + (raw ? "/raw" : "/people");
+        std::filesystem::create_directory(folder);
+        const std::string shots = folder + "/shots";
+        auto boxmove =
+            std::make_unique<Child>(std::vector<std::string>{bin_path("boxmove")},
+                                    desktop_->env({{"WIREBOX_DISPLAY", "window"},
+                                                   {"LSAN_OPTIONS", lsan_options()},
+                                                   {"WIREBOX_SNAPSHOTS", shots},
+                                                   {"WIREBOX_CAPTURE", raw ? "raw" : ""}}),
+                                    folder, dir_ + "/stderr.txt");
+        const std::string window = desktop_->find_window(boxmove_title);
+        ASSERT_FALSE(window.empty()) << stderr_text();
+        const auto title = [&] {
+            std::string name;
+            desktop_->run({"xdotool", "getwindowname", window}, &name);
+            return name.substr(0, name.find('\n'));
+        };
+        ASSERT_TRUE(eventually([&] { return files_in(shots, "0").size() == 1; }));
+
+        ASSERT_TRUE(desktop_->type(window, {"ctrl+Print"}));
+        EXPECT_TRUE(eventually(
+            [&] { return title() == "\u25CF recording \u2014 " + boxmove_title; }, 1500ms))
+            << title();
+        ASSERT_TRUE(desktop_->type(window, {"Right", "Up", "Print"}));
+        ASSERT_TRUE(eventually([&] { return files_in(shots, "0").size() == 5; }));
+        ASSERT_TRUE(eventually([&] { return files_in(folder, "boxmove-").size() == 2; }));
+        ASSERT_TRUE(desktop_->type(window, {"ctrl+Print"}));
+        EXPECT_TRUE(eventually([&] { return title().rfind("saved boxmove-", 0) == 0; }, 1500ms))
+            << title();
+        EXPECT_TRUE(eventually([&] { return title() == boxmove_title; }, 4s)) << title();
+        ASSERT_TRUE(desktop_->type(window, {"Left", "space"}));
+        EXPECT_EQ(ends(*boxmove), 0) << stderr_text();
+
+        const auto saved = files_in(folder, "boxmove-");
+        ASSERT_EQ(saved.size(), 2u);
+        const std::string gif_name = saved[0].ends_with(".gif") ? saved[0] : saved[1];
+        const std::string png_name = saved[0].ends_with(".png") ? saved[0] : saved[1];
+        EXPECT_EQ(gif_name.size(), std::string("boxmove-YYYYMMDD-HHMMSS.gif").size()) << gif_name;
+
+        // The pictures shown while it ran: the first, and one for each arrow (its first code
+        // changed nothing); not the one after the Left that came after the recording ended.
+        std::vector<Page> shown;
+        for (const std::string& name : files_in(shots, "0")) {
+            const Page page = read_png(shots + "/" + name).pixels;
+            if ((shown.empty() || shown.back() != page) && shown.size() < 3) {
+                shown.push_back(page);
+            }
+        }
+        const GifMovie movie = read_gif(folder + "/" + gif_name);
+        ASSERT_TRUE(movie.ok) << movie.error;
+        EXPECT_EQ(movie.width, raw ? 640 : 1400);
+        EXPECT_EQ(movie.height, raw ? 350 : 1050);
+        EXPECT_EQ(movie.aspect_byte, raw ? 32 : 0);
+        ASSERT_EQ(movie.frames.size(), shown.size());
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(people_picture_mismatch(shown[i], movie.frames[i].picture.data(), movie.width,
+                                              movie.height),
+                      "")
+                << "frame " << i;
+            EXPECT_GT(movie.frames[i].delay_cs, 0) << "frame " << i;
+        }
+
+        const PngImage picture = read_png(folder + "/" + png_name);
+        EXPECT_EQ(picture.width, raw ? 640 : 1400);
+        EXPECT_EQ(picture.height, raw ? 350 : 1050);
+        EXPECT_EQ(picture.has_phys, raw);
+        if (raw) {
+            EXPECT_EQ(picture.phys_x * 35, picture.phys_y * 48) << "a pixel is 480/350 as tall";
+        }
+        EXPECT_EQ(people_picture_mismatch(shown.back(), picture.indexed.data(), picture.width,
+                                          picture.height),
+                  "");
+    }
 }
 
 TEST_F(WindowTest, EachKeyHandsTheDisplayOnePictureAtMostAndNoneWhenNothingChanged) {

@@ -1,0 +1,261 @@
+#include "files/gif_recording.h"
+
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "draw/palette_pixels.h"
+#include "files/png_file.h"
+#include "files/quoted_name.h"
+
+namespace wirebox {
+namespace {
+
+constexpr uint8_t gif_trailer = 0x3B;
+
+// 350/480 wide to tall, as (N + 15) / 64: 47/64.
+constexpr uint8_t four_by_three_aspect_byte = 32;
+
+// Whole writes at `offset`; 0 or the errno.
+int write_at(int fd, const uint8_t* bytes, size_t size, uint64_t offset) {
+    while (size > 0) {
+        const ssize_t put = ::pwrite(fd, bytes, size, static_cast<off_t>(offset));
+        if (put > 0) {
+            bytes += put;
+            size -= static_cast<size_t>(put);
+            offset += static_cast<uint64_t>(put);
+        } else if (put == 0) {
+            return EIO;
+        } else if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+std::string gif_error_text(int code) {
+    const char* text = GifErrorString(code);
+    return text != nullptr ? text : "the GIF encoder failed";
+}
+
+uint64_t centiseconds(uint64_t ms) {
+    return (ms + 5) / 10;
+}
+
+}  // namespace
+
+int GifRecording::collect(GifFileType* gif, const uint8_t* bytes, int length) {
+    auto* self = static_cast<GifRecording*>(gif->UserData);
+    if (self == nullptr) {
+        return length;  // the trailer of a file that has one already
+    }
+    self->pending_.insert(self->pending_.end(), bytes, bytes + length);
+    return length;
+}
+
+bool GifRecording::start(const std::string& path, CaptureShape shape, Replace replace,
+                         std::string& why, int* error) {
+    stop(last_shown_ms_);
+    // Not blocking, so that a FIFO of that name cannot hold the program here; only a regular
+    // file is written.
+    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    if (replace == Replace::never) {
+        flags |= O_EXCL;
+    }
+    const int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) {
+        const int failed = errno;
+        if (error != nullptr) {
+            *error = failed;
+        }
+        why = failed == ELOOP ? "it is a symlink; it was left alone"
+                              : std::string("cannot create it: ") + std::strerror(failed);
+        return false;
+    }
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        why = "it exists and is not a regular file; it was left alone";
+        return false;
+    }
+    if (ftruncate(fd, 0) != 0) {
+        why = std::string("cannot write it: ") + write_error_text(errno);
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    path_ = path;
+    shape_ = shape;
+    written_ = 0;
+    pending_.clear();
+    frames_ = 0;
+    failed_ = false;
+
+    int code = 0;
+    gif_ = EGifOpen(this, collect, &code);
+    if (gif_ == nullptr) {
+        why = "the GIF encoder did not start: " + gif_error_text(code);
+        stop(0);
+        ::unlink(path.c_str());
+        return false;
+    }
+    EGifSetGifVersion(gif_, true);
+    gif_->AspectByte = shape == CaptureShape::raw ? four_by_three_aspect_byte : 0;
+    std::array<GifColorType, 16> colours{};
+    const std::array<PixelBytes, 16> rgb = palette_pixels(ChannelOrder::rgb);
+    for (size_t i = 0; i < colours.size(); ++i) {
+        colours[i] = GifColorType{rgb[i][0], rgb[i][1], rgb[i][2]};
+    }
+    ColorMapObject* palette = GifMakeMapObject(16, colours.data());
+    const bool described =
+        palette != nullptr &&
+        EGifPutScreenDesc(gif_, people_width(shape), people_height(shape), 4, 0, palette) == GIF_OK;
+    GifFreeMapObject(palette);
+    if (!described) {
+        why = "the GIF encoder failed: " + gif_error_text(gif_->Error);
+        stop(0);
+        ::unlink(path.c_str());
+        return false;
+    }
+    pending_.push_back(gif_trailer);
+    if (const int put = write_at(fd_, pending_.data(), pending_.size(), 0); put != 0) {
+        why = "cannot write it: " + write_error_text(put);
+        stop(0);
+        ::unlink(path.c_str());
+        return false;
+    }
+    written_ = pending_.size() - 1;
+    pending_.clear();
+    return true;
+}
+
+void GifRecording::show(const Page& picture, uint64_t now_ms) {
+    if (fd_ < 0) {
+        return;
+    }
+    PixelBox box{};
+    if (frames_ > 0) {
+        box = changed_box(shown_, picture);
+        if (box.empty()) {
+            return;
+        }
+        if (!patch_delay(now_ms)) {
+            return;
+        }
+    } else {
+        first_shown_ms_ = now_ms;
+    }
+    last_shown_ms_ = now_ms;
+    shown_ = picture;
+    if (put_frame(picture, box)) {
+        ++frames_;
+    }
+}
+
+bool GifRecording::put_frame(const Page& picture, PixelBox box) {
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.UserInputFlag = false;
+    control.DelayTime = static_cast<int>(centiseconds(std::min(expected_ms_, longest_frame_ms)));
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    // The introducer, the label and the length come before the flags and the delay.
+    delay_at_ = written_ + pending_.size() + 4;
+
+    if (shape_ == CaptureShape::raw) {
+        copy_raw(picture, box, rows_);
+    } else {
+        enlarge(picture, box, rows_);
+        box = enlarged_box(box);
+    }
+    bool encoded = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
+                   EGifPutImageDesc(gif_, box.left, box.top, box.width(), box.height(), false,
+                                    nullptr) == GIF_OK;
+    for (int y = 0; encoded && y < rows_.height; ++y) {
+        encoded = EGifPutLine(gif_, rows_.pixels.data() + static_cast<size_t>(y) * rows_.width,
+                              rows_.width) == GIF_OK;
+    }
+    if (!encoded) {
+        fail(gif_error_text(gif_->Error));
+        return false;
+    }
+    return flush();
+}
+
+// The pending bytes and a trailer after them, in one write: a reader finds a whole GIF before
+// and after it.
+bool GifRecording::flush() {
+    pending_.push_back(gif_trailer);
+    const int error = write_at(fd_, pending_.data(), pending_.size(), written_);
+    if (error != 0) {
+        fail(write_error_text(error));
+        return false;
+    }
+    written_ += pending_.size() - 1;
+    pending_.clear();
+    return true;
+}
+
+bool GifRecording::patch_delay(uint64_t now_ms) {
+    const uint64_t since = centiseconds(last_shown_ms_ - first_shown_ms_);
+    const uint64_t until = centiseconds(std::max(now_ms, last_shown_ms_) - first_shown_ms_);
+    const uint64_t delay = std::min(until - since, centiseconds(longest_frame_ms));
+    const std::array<uint8_t, 2> little_endian{static_cast<uint8_t>(delay),
+                                               static_cast<uint8_t>(delay >> 8)};
+    const int error = write_at(fd_, little_endian.data(), little_endian.size(), delay_at_);
+    if (error != 0) {
+        fail(write_error_text(error));
+        return false;
+    }
+    return true;
+}
+
+void GifRecording::stop(uint64_t now_ms) {
+    if (fd_ < 0) {
+        return;
+    }
+    if (frames_ > 0) {
+        patch_delay(now_ms);
+    }
+    if (gif_ != nullptr) {
+        // The trailer is in the file already; what giflib would write now is that trailer again.
+        gif_->UserData = nullptr;
+        int ignored = 0;
+        EGifCloseFile(gif_, &ignored);
+        gif_ = nullptr;
+    }
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+void GifRecording::fail(const std::string& why) {
+    failed_ = true;
+    std::fprintf(stderr, "wirebox: the recording into %s stopped: %s\n", quoted_name(path_).c_str(),
+                 why.c_str());
+    // What was written before stays a whole GIF: the trailer goes back after it and anything
+    // after that is cut off.
+    const uint8_t trailer = gif_trailer;
+    if (write_at(fd_, &trailer, 1, written_) == 0) {
+        (void)ftruncate(fd_, static_cast<off_t>(written_ + 1));
+    }
+    if (gif_ != nullptr) {
+        int ignored = 0;
+        gif_->UserData = nullptr;
+        EGifCloseFile(gif_, &ignored);
+        gif_ = nullptr;
+    }
+    ::close(fd_);
+    fd_ = -1;
+}
+
+}  // namespace wirebox

@@ -1,0 +1,34 @@
+// Pictures for people (the window's PrintScreen, the page's saved picture, recordings): the 4:3
+// enlargement, or with WIREBOX_CAPTURE=raw the exact 640 x 350 screen with its pixel shape
+// recorded in the file. Numbered snapshots are always raw: they are the record tests compare.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "draw/four_by_three.h"
+#include "screen/page.h"
+
+namespace wirebox {
+
+enum class CaptureShape { four_by_three, raw };
+
+// nullopt for a value that is not understood; unset or empty is the 4:3 enlargement.
+std::optional<CaptureShape> capture_shape_from(const char* setting);
+// WIREBOX_CAPTURE as a one-line complaint naming it and what is accepted; empty when understood.
+std::string unknown_capture_setting();
+// WIREBOX_CAPTURE, already checked before the screen opened.
+CaptureShape capture_shape();
+
+// The whole picture in `shape`.
+IndexedPicture picture_for_people(const Page& shown, CaptureShape shape);
+
+// The size a picture has in `shape`.
+inline int people_width(CaptureShape shape) {
+    return shape == CaptureShape::raw ? screen_width_px : enlarged_width_px;
+}
+inline int people_height(CaptureShape shape) {
+    return shape == CaptureShape::raw ? screen_height_px : enlarged_height_px;
+}
+
+}  // namespace wirebox

@@ -1,0 +1,162 @@
+// Pictures for people: the 4:3 enlargement, and GIF recordings that are whole after every frame.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "draw/four_by_three.h"
+#include "files/gif_recording.h"
+#include "files/people_pictures.h"
+#include "support/gif_read.h"
+#include "support/scratch.h"
+
+namespace wirebox {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FourByThree, EveryRowThreeTimesAndThirtyFiveColumnsPerSixteenSpreadEvenly) {
+    const auto& starts = enlarged_column_starts();
+    ASSERT_EQ(starts.front(), 0);
+    ASSERT_EQ(starts.back(), 1400);
+    // Each block of 16 columns: widths 2 2 2 2 2 3 2 2 2 2 3 2 2 2 2 3, the wide ones 5 apart.
+    const std::vector<int> block{2, 2, 2, 2, 2, 3, 2, 2, 2, 2, 3, 2, 2, 2, 2, 3};
+    for (int x = 0; x < screen_width_px; ++x) {
+        ASSERT_EQ(starts[x + 1] - starts[x], block[x % 16]) << "column " << x;
+    }
+    EXPECT_EQ(enlarged_row_repeat, 3);
+    EXPECT_EQ(1400 * 3, 1050 * 4) << "the enlargement is exactly 4:3";
+
+    // A random screen: every output pixel is its screen pixel, low four bits.
+    Page page{};
+    std::mt19937 random(7);
+    for (uint8_t& p : page) {
+        p = static_cast<uint8_t>(random() & 0x1F);
+    }
+    const IndexedPicture big = picture_for_people(page, CaptureShape::four_by_three);
+    EXPECT_EQ(test::people_picture_mismatch(page, big.pixels.data(), big.width, big.height), "");
+    const IndexedPicture raw = picture_for_people(page, CaptureShape::raw);
+    EXPECT_EQ(test::people_picture_mismatch(page, raw.pixels.data(), raw.width, raw.height), "");
+}
+
+TEST(FourByThree, ChangedBoxIsTheSmallestThatHoldsEveryChange) {
+    Page before{};
+    Page after{};
+    EXPECT_TRUE(changed_box(before, after).empty());
+    pixel(after, 5, 300) = 1;
+    pixel(after, 639, 2) = 1;
+    const PixelBox box = changed_box(before, after);
+    EXPECT_EQ(std::vector<int>({box.left, box.top, box.right, box.bottom}),
+              std::vector<int>({5, 2, 640, 301}));
+    const PixelBox big = enlarged_box(box);
+    EXPECT_EQ(std::vector<int>({big.left, big.top, big.right, big.bottom}),
+              std::vector<int>({10, 6, 1400, 903}));
+}
+
+TEST(CaptureSetting, RawOrUnsetOnly) {
+    EXPECT_EQ(capture_shape_from(nullptr), CaptureShape::four_by_three);
+    EXPECT_EQ(capture_shape_from(""), CaptureShape::four_by_three);
+    EXPECT_EQ(capture_shape_from("RAW"), CaptureShape::raw);
+    EXPECT_EQ(capture_shape_from("raw "), std::nullopt);
+    EXPECT_EQ(capture_shape_from("4:3"), std::nullopt);
+}
+
+class Recording : public ::testing::Test {
+  protected:
+    // Pictures with a box moved along: each differs from the one before in a small rectangle.
+    static Page picture(int step) {
+        Page page{};
+        for (int y = 100; y < 140; ++y) {
+            for (int x = 0; x < 30; ++x) {
+                pixel(page, 40 + step * 7 + x, y) = static_cast<uint8_t>(1 + step % 15);
+            }
+        }
+        return page;
+    }
+
+    std::string path(const std::string& name) const { return (scratch_ / name).string(); }
+
+    test::Scratch scratch_;
+};
+
+TEST_F(Recording, OneFramePerChangeLosslessWithTheDelaysAsShownAndValidAfterEveryFrame) {
+    for (const CaptureShape shape : {CaptureShape::four_by_three, CaptureShape::raw}) {
+        SCOPED_TRACE(shape == CaptureShape::raw ? "raw" : "4:3");
+        GifRecording recording;
+        std::string why;
+        ASSERT_TRUE(
+            recording.start(path("a.gif"), shape, GifRecording::Replace::existing_file, why))
+            << why;
+        // Shown at (ms): 0, 1000, again at 1500 (same picture), 2000, 9000 (5 s cap), end 9300.
+        const std::vector<std::pair<int, uint64_t>> shown{
+            {0, 0}, {1, 1000}, {1, 1500}, {2, 2000}, {3, 9000}};
+        std::vector<Page> distinct;
+        for (const auto& [step, at] : shown) {
+            recording.show(picture(step), at);
+            if (distinct.empty() || distinct.back() != picture(step)) {
+                distinct.push_back(picture(step));
+            }
+            // A reader of the file at this moment finds every frame so far.
+            const test::GifMovie now = test::read_gif(path("a.gif"));
+            ASSERT_TRUE(now.ok) << now.error;
+            ASSERT_EQ(now.frames.size(), distinct.size());
+        }
+        recording.stop(9300);
+        EXPECT_FALSE(recording.active());
+
+        const test::GifMovie movie = test::read_gif(path("a.gif"));
+        ASSERT_TRUE(movie.ok) << movie.error;
+        EXPECT_EQ(movie.width, people_width(shape));
+        EXPECT_EQ(movie.height, people_height(shape));
+        EXPECT_EQ(movie.aspect_byte, shape == CaptureShape::raw ? 32 : 0);
+        EXPECT_EQ(movie.palette_size, 16);
+        EXPECT_FALSE(movie.has_local_palettes);
+        ASSERT_EQ(movie.frames.size(), 4u);
+        std::vector<int> delays;
+        for (size_t i = 0; i < movie.frames.size(); ++i) {
+            const test::GifFrame& frame = movie.frames[i];
+            delays.push_back(frame.delay_cs);
+            EXPECT_EQ(frame.disposal, 1) << "do not dispose: the next frame draws over it";
+            EXPECT_EQ(test::people_picture_mismatch(distinct[i], frame.picture.data(), movie.width,
+                                                    movie.height),
+                      "")
+                << "frame " << i;
+        }
+        EXPECT_EQ(delays, (std::vector<int>{100, 100, 500, 30}));
+        // After the first, a frame holds only what changed.
+        EXPECT_LT(movie.frames[1].width * movie.frames[1].height, movie.width * movie.height / 20);
+    }
+}
+
+TEST_F(Recording, RefusesToWriteThroughASymlinkOrIntoAnythingButARegularFile) {
+    std::ofstream(path("target")) << "keep";
+    fs::create_symlink(path("target"), path("link.gif"));
+    fs::create_directory(path("dir.gif"));
+    ASSERT_EQ(mkfifo(path("fifo.gif").c_str(), 0644), 0);
+    for (const std::string name : {"link.gif", "dir.gif", "fifo.gif", "missing/x.gif"}) {
+        GifRecording recording;
+        std::string why;
+        EXPECT_FALSE(recording.start(path(name), CaptureShape::raw,
+                                     GifRecording::Replace::existing_file, why))
+            << name;
+        EXPECT_NE(why, "") << name;
+    }
+    EXPECT_EQ(fs::file_size(path("target")), 4u);
+
+    // Never replacing: an existing file of that name is left as it is, and said so by EEXIST.
+    GifRecording recording;
+    std::string why;
+    int error = 0;
+    EXPECT_FALSE(recording.start(path("target"), CaptureShape::raw, GifRecording::Replace::never,
+                                 why, &error));
+    EXPECT_EQ(error, EEXIST);
+    EXPECT_EQ(fs::file_size(path("target")), 4u);
+}
+
+}  // namespace
+}  // namespace wirebox

@@ -1,0 +1,193 @@
+// WIREBOX_RECORD in the built programs: a GIF of every shown picture, whole however the run ends.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/gif_read.h"
+#include "support/png_read.h"
+#include "support/process.h"
+#include "support/scratch.h"
+
+namespace wirebox::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// `count` of cuberot's keys, turning and moving, each arrow two codes; Down changes nothing.
+std::string cuberot_keys(int count) {
+    const std::vector<std::string> keys{{"\0H", 2}, {"\0K", 2}, "a", "s", {"\0P", 2},
+                                        {"\0M", 2}, "w",        "z", "s", {"\0H", 2}};
+    std::string codes;
+    for (int i = 0; i < count; ++i) {
+        codes += keys[i % keys.size()];
+    }
+    return codes;
+}
+
+// The numbered snapshots in `dir`, with consecutive equal ones taken as one picture shown.
+std::vector<Page> distinct_pictures(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<Page> shown;
+    for (const std::string& name : names) {
+        const PngImage image = read_png((dir / name).string());
+        EXPECT_TRUE(image.ok) << name;
+        if (shown.empty() || shown.back() != image.pixels) {
+            shown.push_back(image.pixels);
+        }
+    }
+    return shown;
+}
+
+// Every frame is the snapshot it stands for, through the 4:3 mapping unless raw; each frame
+// lasts one key delay.
+void expect_frames_are(const GifMovie& movie, const std::vector<Page>& shown) {
+    ASSERT_TRUE(movie.ok) << movie.error;
+    ASSERT_EQ(movie.frames.size(), shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(people_picture_mismatch(shown[i], movie.frames[i].picture.data(), movie.width,
+                                          movie.height),
+                  "")
+            << "frame " << i;
+        EXPECT_EQ(movie.frames[i].delay_cs, 40) << "frame " << i;
+    }
+}
+
+TEST(Recording, AHeadlessRunGivesOneFramePerShownPictureHoweverItEnds) {
+    const struct {
+        const char* name;
+        std::string keys;
+        int status;
+        const char* capture;
+    } cases[] = {
+        {"space ends it", cuberot_keys(59) + " ", 0, ""},
+        {"the input ends", cuberot_keys(60), 3, ""},
+        {"raw", cuberot_keys(59) + " ", 0, "raw"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch scratch;
+        const fs::path gif = scratch / "session.gif";
+        const ProcessResult run = run_program("cuberot", c.keys,
+                                              {{"WIREBOX_DISPLAY", "headless"},
+                                               {"WIREBOX_SNAPSHOTS", (scratch / "shots").string()},
+                                               {"WIREBOX_RECORD", gif.string()},
+                                               {"WIREBOX_CAPTURE", c.capture}});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        const std::vector<Page> shown = distinct_pictures(scratch / "shots");
+        EXPECT_GT(shown.size(), 40u) << "most keys change the picture";
+        const GifMovie movie = read_gif(gif.string());
+        expect_frames_are(movie, shown);
+        EXPECT_EQ(movie.width, *c.capture != '\0' ? 640 : 1400);
+        EXPECT_EQ(movie.aspect_byte, *c.capture != '\0' ? 32 : 0);
+    }
+}
+
+// Killed while it waits for more keys: the frames of every picture shown so far, whole.
+TEST(Recording, IsWholeWhenTheRunEndsBySigtermInTheMiddle) {
+    Scratch scratch;
+    const fs::path gif = scratch / "session.gif";
+    const fs::path shots = scratch / "shots";
+    int input = -1;
+    const pid_t pid = start_child_with_input(bin_path("cuberot"),
+                                             {{"WIREBOX_DISPLAY", "headless"},
+                                              {"WIREBOX_SNAPSHOTS", shots.string()},
+                                              {"WIREBOX_RECORD", gif.string()}},
+                                             input);
+    ASSERT_GT(pid, 0);
+    const std::string keys = cuberot_keys(30);
+    ASSERT_EQ(write(input, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    // One snapshot per code read and the first picture: then it waits for the 31st key.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    const auto snapshots = [&] {
+        std::error_code missing;
+        return std::distance(fs::directory_iterator(shots, missing), fs::directory_iterator());
+    };
+    while (snapshots() < static_cast<long>(keys.size()) + 1 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+    }
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_for_child(pid).status, 128 + SIGTERM);
+    close(input);
+    expect_frames_are(read_gif(gif.string()), distinct_pictures(shots));
+
+    // At any moment of a busy run after its first picture: a whole GIF, however many frames it
+    // got to. (Before the first picture the file holds only the GIF's start, which giflib, like
+    // most readers, refuses for having no image.)
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delay_us(0, 30'000);
+    const std::string many = cuberot_keys(3000);
+    for (int i = 0; i < 12; ++i) {
+        const fs::path busy_gif = scratch / ("busy" + std::to_string(i) + ".gif");
+        const pid_t busy = start_child_with_input(
+            bin_path("cuberot"),
+            {{"WIREBOX_DISPLAY", "headless"}, {"WIREBOX_RECORD", busy_gif.string()}}, input);
+        ASSERT_GT(busy, 0);
+        (void)!write(input, many.data(), many.size());
+        const auto first_frame = std::chrono::steady_clock::now() + 20s;
+        std::error_code missing;
+        while (fs::file_size(busy_gif, missing) <= 62 &&
+               std::chrono::steady_clock::now() < first_frame) {
+            std::this_thread::sleep_for(100us);
+        }
+        const int delay = delay_us(random);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay));
+        kill(busy, SIGTERM);
+        wait_for_child(busy);
+        close(input);
+        const GifMovie movie = read_gif(gif.string());
+        EXPECT_TRUE(movie.ok) << "seed " << seed << ", " << delay << " us: " << movie.error;
+    }
+}
+
+TEST(Recording, AFileThatCannotBeWrittenIsASettingErrorBeforeTheScreenOpens) {
+    Scratch scratch;
+    fs::create_directory(scratch / "dir.gif");
+    const struct {
+        std::map<std::string, std::string> env;
+        std::string err;
+    } cases[] = {
+        {{{"WIREBOX_RECORD", (scratch / "missing/s.gif").string()}},
+         "wirebox: WIREBOX_RECORD is \"" + (scratch / "missing/s.gif").string() +
+             "\": cannot create it: No such file or directory\n"},
+        {{{"WIREBOX_RECORD", (scratch / "dir.gif").string()}},
+         "wirebox: WIREBOX_RECORD is \"" + (scratch / "dir.gif").string() +
+             "\": cannot create it: Is a directory\n"},
+        {{{"WIREBOX_CAPTURE", "big"}},
+         "wirebox: WIREBOX_CAPTURE is \"big\"; accepted: raw (in any case) for 640 x 350, or "
+         "unset for 1400 x 1050 at 4:3\n"},
+        // The other settings first: no file is made for a run that does not start.
+        {{{"WIREBOX_CAPTURE", "big"}, {"WIREBOX_RECORD", (scratch / "s.gif").string()}},
+         "wirebox: WIREBOX_CAPTURE is \"big\"; accepted: raw (in any case) for 640 x 350, or "
+         "unset for 1400 x 1050 at 4:3\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        auto env = c.env;
+        env["WIREBOX_DISPLAY"] = "headless";
+        env["WIREBOX_SNAPSHOTS"] = (scratch / "shots").string();
+        const ProcessResult run = run_program("cuberot", " ", env);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(fs::exists(scratch / "shots")) << "the screen never opened";
+        EXPECT_FALSE(fs::exists(scratch / "s.gif"));
+    }
+}
+
+}  // namespace
+}  // namespace wirebox::test
