@@ -138,10 +138,15 @@ async function start(name, demo = {}) {
     }
     setState('ended', name);
     setStatus(endedText(entry, result));
+    // The program's end completes a recording that runs.
     if (entry.recording) {
       entry.recording = false;
       showRecording(false);
-      downloadRecording(entry);
+      if (module._wirebox_browser_record_stop() === 1) {
+        downloadRecording(entry);
+      } else {
+        setStatus(`${endedText(entry, result)} The recording could not be completed.`);
+      }
     }
     againButton.textContent = `Start ${name} again`;
     // A demo that did not start would fail again: the list starts the program without it.
