@@ -3,9 +3,11 @@
 // handed and turns host input into key codes.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 
 #include "screen/console_grid.h"
 #include "screen/key_queue.h"
@@ -29,6 +31,7 @@ enum class WaitResult {
     closed_by_user,  // the user closed the display: the program ends normally
     display_lost,    // the display went away; `why` says how
     signalled,       // SIGINT or SIGTERM asked the program to end: it ends by that signal
+    timed_out,       // wait_for_key_or_timeout: the time passed without a key
 };
 
 class Display {
@@ -51,6 +54,14 @@ class Display {
     // Called by getch when no key is queued. Blocks without using the CPU until at least one code
     // has been pushed onto `keys`, or something else in WaitResult happens.
     virtual WaitResult wait_for_key(KeyQueue& keys, std::string& why) = 0;
+
+    // The same, but gives up with WaitResult::timed_out, nothing pushed, once `timeout_ms` has
+    // passed without a key: a key script types its next key then. A back end that hears no user
+    // just lets the time pass.
+    virtual WaitResult wait_for_key_or_timeout(KeyQueue&, std::string&, int timeout_ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+        return WaitResult::timed_out;
+    }
 
     // After WaitResult::signalled: the signal that came.
     virtual int ending_signal() const { return 0; }

@@ -1,5 +1,7 @@
 #include "keys/keys.h"
 
+#include <strings.h>
+
 #include <iterator>
 
 namespace wirebox {
@@ -60,7 +62,60 @@ constexpr uint8_t cursor_and_function_scans[] = {
 static_assert(std::size(cursor_and_function_scans) ==
               static_cast<size_t>(Key::f12) - static_cast<size_t>(Key::up) + 1);
 
+constexpr NamedKey key_name_table[] = {
+    {Key::left, "Left"},
+    {Key::right, "Right"},
+    {Key::up, "Up"},
+    {Key::down, "Down"},
+    {Key::home, "Home"},
+    {Key::end, "End"},
+    {Key::page_up, "PgUp"},
+    {Key::page_down, "PgDn"},
+    {Key::insert, "Ins"},
+    {Key::del, "Del"},
+    {Key::f1, "F1"},
+    {Key::f2, "F2"},
+    {Key::f3, "F3"},
+    {Key::f4, "F4"},
+    {Key::f5, "F5"},
+    {Key::f6, "F6"},
+    {Key::f7, "F7"},
+    {Key::f8, "F8"},
+    {Key::f9, "F9"},
+    {Key::f10, "F10"},
+    {Key::f11, "F11"},
+    {Key::f12, "F12"},
+    {Key::enter, "Enter"},
+    {Key::escape, "Esc"},
+    {Key::tab, "Tab"},
+    {Key::backspace, "Backspace"},
+    {static_cast<Key>(' '), "space"},
+};
+
 }  // namespace
+
+std::string_view key_name(Key key) {
+    for (const NamedKey& named : key_name_table) {
+        if (named.key == key) {
+            return named.name;
+        }
+    }
+    return {};
+}
+
+Key key_named(std::string_view name) {
+    for (const NamedKey& named : key_name_table) {
+        if (named.name.size() == name.size() &&
+            strncasecmp(named.name.data(), name.data(), name.size()) == 0) {
+            return named.key;
+        }
+    }
+    return Key::none;
+}
+
+std::span<const NamedKey> script_key_names() {
+    return key_name_table;
+}
 
 void push_key(KeyCode code, KeyQueue& keys) {
     switch (code.kind) {

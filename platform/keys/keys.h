@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "screen/key_queue.h"
@@ -104,6 +105,18 @@ struct KeyPress {
     Key key = Key::none;
     Modifiers held{};
 };
+
+// The name of a key that types no character, or of space, as key scripts and the README write
+// it ("Left", "PgUp", "F11", "Enter", "space"); empty for the other character keys.
+std::string_view key_name(Key key);
+// The key with that name, in any case; Key::none when no key is called that.
+Key key_named(std::string_view name);
+struct NamedKey {
+    Key key;
+    std::string_view name;
+};
+// Every named key, in the order the README lists them.
+std::span<const NamedKey> script_key_names();
 
 // The key and Shift that type the ASCII character `ch` on a US keyboard.
 std::optional<KeyPress> us_key_typing(char ch);

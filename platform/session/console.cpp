@@ -8,6 +8,7 @@
 
 #include "graphics.h"
 #include "session/graphics_session.h"
+#include "session/key_input.h"
 #include "session/test_hooks.h"
 
 namespace wirebox {
@@ -66,12 +67,10 @@ std::streamsize ConsoleStreambuf::xsputn(const char* text, std::streamsize count
 
 }  // namespace wirebox
 
-int getch() {
-    using namespace wirebox;
-    Session& s = session();
-    if (!s.is_open()) {
-        return text_mode_getch();
-    }
+namespace wirebox {
+namespace {
+
+int graphics_mode_getch(Session& s) {
     // A picture can only be seen while the program waits, so it goes to the display here, once,
     // and only when it changed; with the next code already queued nobody could see it.
     if (s.keys.empty()) {
@@ -86,12 +85,24 @@ int getch() {
     }
     while (s.keys.empty()) {
         std::string why;
-        const WaitResult result = s.display->wait_for_key(s.keys, why);
+        const WaitResult result = wait_for_codes(*s.display, s.keys, why);
         if (result != WaitResult::key) {
             end_session(result, why);
         }
     }
     return s.keys.pop();
+}
+
+}  // namespace
+}  // namespace wirebox
+
+int getch() {
+    using namespace wirebox;
+    start_key_input();
+    Session& s = session();
+    const int code = s.is_open() ? graphics_mode_getch(s) : text_mode_getch();
+    log_key(static_cast<uint8_t>(code));
+    return code;
 }
 
 void textcolor(int16_t newcolor) {

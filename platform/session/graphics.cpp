@@ -12,6 +12,7 @@
 #include "draw/raster.h"
 #include "draw/text.h"
 #include "session/graphics_session.h"
+#include "session/key_input.h"
 #include "session/test_hooks.h"
 
 namespace wirebox {}  // namespace wirebox
@@ -23,6 +24,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
     if (s.is_open()) {
         closegraph();
     }
+    wirebox::start_key_input();
     if (*graphdriver == DETECT) {
         *graphdriver = VGA;
         *graphmode = VGAMED;

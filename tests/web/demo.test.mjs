@@ -98,3 +98,108 @@ describe('Record', () => {
     assert.equal(await page.isDisabled('#record'), true);
   });
 });
+
+// Polls the canvas until it shows `expected`; the difference left, '' when it does.
+async function waitForPicture(page, expected, timeoutMs = 15000) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const left = difference(await picture(page), expected);
+    if (left === '' || Date.now() > until) {
+      return left;
+    }
+    await page.waitForTimeout(100);
+  }
+}
+
+const arrows = { Up: [0, 0x48], Down: [0, 0x50], Left: [0, 0x4b], Right: [0, 0x4d] };
+
+describe('demo links', () => {
+  test('a link starts its program, plays its script and ends on the picture headless gives',
+       { skip: noNative }, async () => {
+    const page = await newPage(site.browser, desktop);
+    try {
+      await page.goto(`${site.url}?program=cuberot&keys=Up*8%20Left*8&delay=30`);
+      await page.waitForFunction(() => document.body.dataset.program === 'cuberot');
+      const codes = [...Array(8).fill(arrows.Up), ...Array(8).fill(arrows.Left)].flat();
+      const native = nativeSnapshots('cuberot', codes);
+      assert.equal(await waitForPicture(page, native.pictures.at(-1)), '');
+      assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
+      // Then the keyboard takes over.
+      await page.keyboard.press('ArrowRight');
+      const more = nativeSnapshots('cuberot', [...codes, ...arrows.Right]);
+      assert.equal(await waitForPicture(page, more.pictures.at(-1)), '');
+    } finally {
+      await page.context().close();
+    }
+  });
+
+  const bad = [
+    ['a bad token', 'program=cuberot&keys=Up%20Lfet', { WIREBOX_KEYS: 'Up Lfet' }],
+    ['a bad delay', 'program=boxmove&keys=Up&delay=soon',
+     { WIREBOX_KEYS: 'Up', WIREBOX_KEY_DELAY_MS: 'soon' }],
+  ];
+  for (const [what, query, env] of bad) {
+    test(`${what}: the program's own error on the page, and nothing started`,
+         { skip: noNative }, async () => {
+      const program = new URLSearchParams(query).get('program');
+      const native = nativeSnapshots(program, [], env);
+      assert.equal(native.status, 2);
+      assert.deepEqual(native.pictures, [], 'natively too, no screen opens');
+      const line = native.stderr.trim();
+      assert.ok(line !== '' && !line.includes('\n'), `one line: ${native.stderr}`);
+      const page = await newPage(site.browser, desktop);
+      try {
+        await page.goto(`${site.url}?${query}`);
+        await waitForState(page, 'ended');
+        assert.equal(await page.textContent('#status-text'), `${program} did not start: ${line}`);
+        assert.equal(await keyWaits(page), 0, 'the program never waited for a key');
+        assert.ok((await picture(page)).every((value) => value === 0), 'the canvas stays blank');
+        assert.equal(await page.isHidden('#again'), true);
+        assert.equal(await page.isDisabled('#save'), true);
+      } finally {
+        await page.context().close();
+      }
+    });
+  }
+
+  test('a link to a program the page does not have says so and starts nothing', async () => {
+    const page = await newPage(site.browser, desktop);
+    try {
+      await page.goto(`${site.url}?program=cubes&keys=Up`);
+      assert.match(await page.textContent('#status-text'),
+                   /a program called "cubes", which this page does not have/);
+      assert.equal(await page.evaluate(() => document.body.dataset.state), 'idle');
+    } finally {
+      await page.context().close();
+    }
+  });
+});
+
+describe('Copy link', () => {
+  test('gives the link of the keys typed so far, which plays them again', async () => {
+    const context = await site.browser.newContext({ ...desktop,
+                                                    permissions: ['clipboard-read',
+                                                                  'clipboard-write'] });
+    try {
+      const page = await context.newPage();
+      await page.goto(site.url);
+      await start(page, 'boxmove');
+      for (const key of ['ArrowRight', 'ArrowRight', 'ArrowUp', 'x', 'ArrowLeft']) {
+        await press(page, key);
+      }
+      const shown = await picture(page);
+      await page.click('#copy-link');
+      const link = await page.inputValue('#link');
+      assert.equal(await page.evaluate(() => navigator.clipboard.readText()), link);
+      assert.ok(link.startsWith(`${site.url}?program=boxmove&keys=`), link);
+      assert.match(await page.textContent('#status-text'), /copied/);
+
+      const replay = await context.newPage();
+      await replay.goto(link.replace('?', '?delay=20&'));
+      await replay.waitForFunction(() => document.body.dataset.program === 'boxmove');
+      assert.equal(await waitForPicture(replay, shown), '');
+    } finally {
+      await context.close();
+    }
+  });
+});

@@ -28,6 +28,8 @@ namespace {
 constexpr int extended_bit = 0x100;
 constexpr int no_code = -1;
 constexpr int program_stopped = -2;
+constexpr int timed_out = -3;
+constexpr int no_timeout = -1;
 
 EM_JS(int, wirebox_browser_open, (const char* title),
       { return Module.wireboxScreen.open(UTF8ToString(title)) ? 1 : 0; });
@@ -35,7 +37,9 @@ EM_JS(void, wirebox_browser_present, (const uint8_t* rgba),
       { Module.wireboxScreen.present(rgba); });
 EM_JS(void, wirebox_browser_console_text, (const char* text),
       { Module.wireboxScreen.consoleText(UTF8ToString(text)); });
-EM_ASYNC_JS(int, wirebox_browser_next_key, (), { return await Module.wireboxScreen.nextKey(); });
+// The one import that suspends the program. `timeout_ms` of -1 waits for a key however long.
+EM_ASYNC_JS(int, wirebox_browser_next_key, (int timeout_ms),
+            { return await Module.wireboxScreen.nextKey(timeout_ms); });
 EM_JS(void, wirebox_browser_close, (const char* picture_path),
       { Module.wireboxScreen.close(UTF8ToString(picture_path)); });
 
@@ -73,9 +77,19 @@ class BrowserDisplay final : public Display {
     }
 
     WaitResult wait_for_key(KeyQueue& keys, std::string&) override {
-        const int code = wirebox_browser_next_key();
+        return take(wirebox_browser_next_key(no_timeout), keys);
+    }
+
+    WaitResult wait_for_key_or_timeout(KeyQueue& keys, std::string&, int timeout_ms) override {
+        return take(wirebox_browser_next_key(timeout_ms < 0 ? 0 : timeout_ms), keys);
+    }
+
+    static WaitResult take(int code, KeyQueue& keys) {
         if (code == program_stopped) {
             return WaitResult::closed_by_user;
+        }
+        if (code == timed_out) {
+            return WaitResult::timed_out;
         }
         if ((code & extended_bit) != 0) {
             keys.push_extended(static_cast<uint8_t>(code));

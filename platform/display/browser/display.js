@@ -6,6 +6,7 @@ Module.wireboxScreen = (function () {
   // As in display.cpp.
   var extendedBit = 0x100;
   var programStopped = -2;
+  var timedOut = -3;
   var modifierCtrl = 1;
   var modifierAlt = 2;
   var modifierMeta = 4;
@@ -141,7 +142,9 @@ Module.wireboxScreen = (function () {
       }
     },
 
-    nextKey: function () {
+    // `timeoutMs` of -1 waits for a key however long; otherwise the promise gives timedOut once
+    // that time passed without one (a key script types its next key then).
+    nextKey: function (timeoutMs) {
       canvas.dataset.keyWaits = String(++keyWaits);
       if (!running) {
         return Promise.resolve(programStopped);
@@ -150,7 +153,19 @@ Module.wireboxScreen = (function () {
         return Promise.resolve(queue.shift());
       }
       return new Promise(function (resolve) {
-        waiter = resolve;
+        var timer = null;
+        waiter = function (code) {
+          if (timer !== null) {
+            clearTimeout(timer);
+          }
+          resolve(code);
+        };
+        if (timeoutMs >= 0) {
+          timer = setTimeout(function () {
+            waiter = null;
+            resolve(timedOut);
+          }, timeoutMs);
+        }
       });
     },
 

@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -101,6 +103,31 @@ class TerminalDisplay final : public Display {
     }
 
     WaitResult wait_for_key(KeyQueue& keys, std::string& why) override {
+        return wait(keys, why, std::nullopt);
+    }
+
+    WaitResult wait_for_key_or_timeout(KeyQueue& keys, std::string& why, int timeout_ms) override {
+        return wait(keys, why, Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0)));
+    }
+
+    void close() override {
+        if (!open_) {
+            return;
+        }
+        open_ = false;
+        give_back_terminal();
+        ::close(wake_read_);
+        ::close(wake_write_);
+        wake_write_ = -1;
+        canvas_.reset();
+        keys_ = nullptr;
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    // Until a key or something else in WaitResult, or the deadline if there is one.
+    WaitResult wait(KeyQueue& keys, std::string& why, std::optional<Clock::time_point> deadline) {
         keys_ = &keys;
         if (!early_input_.empty()) {
             // Like bytes still in the kernel: no more at a time than the queue can take.
@@ -125,7 +152,19 @@ class TerminalDisplay final : public Display {
                 draw(false);  // what present left undrawn while keys were coming
             }
             pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_read_, POLLIN, 0}};
-            const int timeout_ms = decoder_.pending() ? TerminalKeyDecoder::sequence_wait_ms : -1;
+            int timeout_ms = decoder_.pending() ? TerminalKeyDecoder::sequence_wait_ms : -1;
+            if (deadline) {
+                const auto left =
+                    std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+                const int left_ms = static_cast<int>(std::max<int64_t>(left.count(), 0));
+                if (left_ms == 0 && !decoder_.pending()) {
+                    // Bytes that are already there are still the user's keys.
+                    if (!input_waiting()) {
+                        return WaitResult::timed_out;
+                    }
+                }
+                timeout_ms = timeout_ms < 0 ? left_ms : std::min(timeout_ms, left_ms);
+            }
             const int ready = poll(fds, 2, timeout_ms);
             if (ready < 0) {
                 if (errno == EINTR) {
@@ -171,20 +210,6 @@ class TerminalDisplay final : public Display {
         }
     }
 
-    void close() override {
-        if (!open_) {
-            return;
-        }
-        open_ = false;
-        give_back_terminal();
-        ::close(wake_read_);
-        ::close(wake_write_);
-        wake_write_ = -1;
-        canvas_.reset();
-        keys_ = nullptr;
-    }
-
-  private:
     // A key already read and not yet taken, or bytes the terminal sent and nobody read: the
     // picture would be stale before it is on the screen.
     bool input_waiting() const {

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -88,63 +89,11 @@ class WindowDisplay final : public Display {
     }
 
     WaitResult wait_for_key(KeyQueue& keys, std::string& why) override {
-        WaitResult result = WaitResult::key;
-        bool save_asked = false;
-        bool record_asked = false;
-        for (;;) {
-            if (signals_.caught() != 0) {
-                signal_reported_ = true;
-                return WaitResult::signalled;
-            }
-            if (x_window_gone(nullptr)) {
-                why = "another program destroyed the window";
-                return WaitResult::display_lost;
-            }
-            bool got = false;
-            bool timed_out = false;
-            const bool alive = guarded([&] {
-                SDL_Event event;
-                if (note_until_ms_ == 0) {
-                    got = SDL_WaitEvent(&event) == 1;
-                } else {
-                    const uint64_t now = now_ms();
-                    const int left_ms =
-                        now >= note_until_ms_ ? 0 : static_cast<int>(note_until_ms_ - now);
-                    got = left_ms > 0 && SDL_WaitEventTimeout(&event, left_ms) == 1;
-                    timed_out = !got;
-                }
-                if (got) {
-                    x_window_gone(&event);
-                    result = handle(event, keys, save_asked, record_asked);
-                }
-            });
-            if (!alive) {
-                why = lost_reason;
-                return WaitResult::display_lost;
-            }
-            if (timed_out) {
-                if (now_ms() >= note_until_ms_) {
-                    note_until_ms_ = 0;
-                    guarded([&] { set_title(title_); });
-                }
-                continue;
-            }
-            if (!got) {
-                why = std::string("the window's events stopped: ") + SDL_GetError();
-                return WaitResult::display_lost;
-            }
-            if (save_asked) {
-                save_asked = false;
-                save_picture();
-            }
-            if (record_asked) {
-                record_asked = false;
-                toggle_recording();
-            }
-            if (result != WaitResult::key || !keys.empty()) {
-                return result;
-            }
-        }
+        return wait(keys, why, 0);
+    }
+
+    WaitResult wait_for_key_or_timeout(KeyQueue& keys, std::string& why, int timeout_ms) override {
+        return wait(keys, why, now_ms() + static_cast<uint64_t>(std::max(timeout_ms, 0)));
     }
 
     int ending_signal() const override { return signals_.caught(); }
@@ -191,6 +140,76 @@ class WindowDisplay final : public Display {
     ~WindowDisplay() override { close(); }
 
   private:
+    // Until a key, or something else in WaitResult; with `key_deadline_ms` (not 0) also until
+    // then.
+    WaitResult wait(KeyQueue& keys, std::string& why, uint64_t key_deadline_ms) {
+        WaitResult result = WaitResult::key;
+        bool save_asked = false;
+        bool record_asked = false;
+        for (;;) {
+            if (signals_.caught() != 0) {
+                signal_reported_ = true;
+                return WaitResult::signalled;
+            }
+            if (x_window_gone(nullptr)) {
+                why = "another program destroyed the window";
+                return WaitResult::display_lost;
+            }
+            bool got = false;
+            bool timed_out = false;
+            // The first of the title note's end and the key deadline, if any.
+            const uint64_t until_ms = note_until_ms_ == 0 ? key_deadline_ms
+                                      : key_deadline_ms == 0
+                                          ? note_until_ms_
+                                          : std::min(note_until_ms_, key_deadline_ms);
+            const bool alive = guarded([&] {
+                SDL_Event event;
+                if (until_ms == 0) {
+                    got = SDL_WaitEvent(&event) == 1;
+                } else {
+                    const uint64_t now = now_ms();
+                    const int left_ms = now >= until_ms ? 0 : static_cast<int>(until_ms - now);
+                    got = left_ms > 0 ? SDL_WaitEventTimeout(&event, left_ms) == 1
+                                      : SDL_PollEvent(&event) == 1;
+                    timed_out = !got;
+                }
+                if (got) {
+                    x_window_gone(&event);
+                    result = handle(event, keys, save_asked, record_asked);
+                }
+            });
+            if (!alive) {
+                why = lost_reason;
+                return WaitResult::display_lost;
+            }
+            if (timed_out) {
+                if (note_until_ms_ != 0 && now_ms() >= note_until_ms_) {
+                    note_until_ms_ = 0;
+                    guarded([&] { set_title(title_); });
+                }
+                if (key_deadline_ms != 0 && now_ms() >= key_deadline_ms) {
+                    return WaitResult::timed_out;
+                }
+                continue;
+            }
+            if (!got) {
+                why = std::string("the window's events stopped: ") + SDL_GetError();
+                return WaitResult::display_lost;
+            }
+            if (save_asked) {
+                save_asked = false;
+                save_picture();
+            }
+            if (record_asked) {
+                record_asked = false;
+                toggle_recording();
+            }
+            if (result != WaitResult::key || !keys.empty()) {
+                return result;
+            }
+        }
+    }
+
     // Leaves the reason in `why` when something failed.
     void start(std::string& why) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

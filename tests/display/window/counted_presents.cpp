@@ -29,6 +29,10 @@ class CountedDisplay final : public wirebox::Display {
     wirebox::WaitResult wait_for_key(wirebox::KeyQueue& keys, std::string& why) override {
         return inner_->wait_for_key(keys, why);
     }
+    wirebox::WaitResult wait_for_key_or_timeout(wirebox::KeyQueue& keys, std::string& why,
+                                                int timeout_ms) override {
+        return inner_->wait_for_key_or_timeout(keys, why, timeout_ms);
+    }
     int ending_signal() const override { return inner_->ending_signal(); }
     void close() override { inner_->close(); }
 

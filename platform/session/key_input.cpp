@@ -1,0 +1,272 @@
+#include "session/key_input.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "files/quoted_name.h"
+#include "keys/key_log.h"
+#include "keys/key_script.h"
+
+namespace wirebox {
+namespace {
+
+const char* setting(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+std::optional<uint32_t> delay_from(const char* value) {
+    if (value == nullptr) {
+        return default_key_delay_ms;
+    }
+    const std::string_view text(value);
+    uint32_t ms = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
+    if (error != std::errc{} || end != text.data() + text.size() || text.size() > 9 ||
+        ms > longest_key_delay_ms) {
+        return std::nullopt;
+    }
+    return ms;
+}
+
+[[noreturn]] void refuse(const std::string& line) {
+    std::fprintf(stderr, "wirebox: %s\n", line.c_str());
+    std::exit(exit_unknown_setting);
+}
+
+// The script's text: the setting itself, or the file it names after @.
+std::string script_text(const char* value) {
+    if (value[0] != '@') {
+        return value;
+    }
+    const char* path = value + 1;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        refuse("WIREBOX_KEYS names the file " + quoted_name(path) +
+               ", which cannot be read: " + std::strerror(errno));
+    }
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            refuse("WIREBOX_KEYS names the file " + quoted_name(path) +
+                   ", which cannot be read: " + std::strerror(error));
+        }
+        if (got == 0) {
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(got));
+        if (text.size() > script_limits::longest_text) {
+            break;  // the parser says it is too long; a device without end is not read on
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
+bool write_all_at(int fd, std::string_view bytes, off_t offset) {
+    while (!bytes.empty()) {
+        const ssize_t wrote = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(wrote));
+        offset += wrote;
+    }
+    return true;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(wrote));
+    }
+    return true;
+}
+
+// The key log. In a regular file the last token is written again as it changes, so the file
+// after every code replays every code read so far. A pipe or a terminal gets each token once it
+// is settled, and the last at the end.
+class KeyLogFile {
+  public:
+    bool open(const char* path, std::string& why) {
+        path_ = path;
+        fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd_ < 0) {
+            why = std::strerror(errno);
+            return false;
+        }
+        struct stat info {};
+        rewritable_ = fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+        return true;
+    }
+
+    void add(uint8_t code) {
+        if (fd_ < 0) {
+            return;
+        }
+        text_.add(code);
+        const std::string settled = text_.take_settled();
+        bool written = true;
+        if (rewritable_) {
+            const std::string tail = text_.tail() + "\n";
+            written = write_all_at(fd_, settled + tail, settled_size_);
+            settled_size_ += static_cast<off_t>(settled.size());
+            written =
+                written && ::ftruncate(fd_, settled_size_ + static_cast<off_t>(tail.size())) == 0;
+        } else {
+            written = write_all(fd_, settled);
+        }
+        if (!written) {
+            stop();
+        }
+    }
+
+    // The end of the program: a pipe gets the last token.
+    void finish() {
+        if (fd_ >= 0 && !rewritable_) {
+            write_all(fd_, text_.tail() + "\n");
+        }
+    }
+
+  private:
+    void stop() {
+        std::fprintf(stderr, "wirebox: the key log %s stopped: %s\n", quoted_name(path_).c_str(),
+                     std::strerror(errno));
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    bool rewritable_ = false;
+    off_t settled_size_ = 0;
+    KeyLogText text_;
+};
+
+struct KeyInput {
+    bool started = false;
+    bool scripted = false;  // WIREBOX_KEYS was given: headless, it replaces standard input
+    ScriptPlayer player;
+    uint32_t delay_ms = default_key_delay_ms;
+    KeyLogFile log;
+};
+
+KeyInput& input() {
+    static KeyInput in;
+    return in;
+}
+
+void push_press(ScriptPlayer& player, KeyQueue& keys) {
+    for (const uint8_t code : player.take_press()) {
+        keys.push(code);
+    }
+}
+
+uint64_t now_ms() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+}  // namespace
+
+uint32_t key_delay_ms() {
+    return delay_from(setting("WIREBOX_KEY_DELAY_MS")).value_or(default_key_delay_ms);
+}
+
+void start_key_input() {
+    KeyInput& in = input();
+    if (in.started) {
+        return;
+    }
+    in.started = true;
+    const char* delay = setting("WIREBOX_KEY_DELAY_MS");
+    if (!delay_from(delay)) {
+        refuse("WIREBOX_KEY_DELAY_MS is " + quoted_name(delay) +
+               "; accepted: a whole number of milliseconds from 0 to " +
+               std::to_string(longest_key_delay_ms) + ", or unset for " +
+               std::to_string(default_key_delay_ms));
+    }
+    in.delay_ms = *delay_from(delay);
+    // Read before the log is opened: the log may be the very file the script came from.
+    if (const char* keys = setting("WIREBOX_KEYS")) {
+        ParsedScript parsed = parse_key_script(script_text(keys));
+        if (parsed.error) {
+            const std::string where =
+                keys[0] == '@' ? "WIREBOX_KEYS file " + quoted_name(keys + 1) : "WIREBOX_KEYS";
+            refuse(where + ": " + describe(*parsed.error));
+        }
+        in.player = ScriptPlayer(std::move(parsed.script));
+        in.scripted = true;
+    }
+    if (const char* path = setting("WIREBOX_KEYLOG")) {
+        std::string why;
+        if (!in.log.open(path, why)) {
+            refuse("WIREBOX_KEYLOG is " + quoted_name(path) + ", which cannot be written: " + why);
+        }
+        std::atexit([] { input().log.finish(); });
+    }
+}
+
+WaitResult wait_for_codes(Display& display, KeyQueue& keys, std::string& why) {
+    KeyInput& in = input();
+    if (!display.shows_pictures() && in.scripted) {
+        // Nobody watches: no pause is worth waiting for.
+        if (in.player.done()) {
+            why = "the key script ended";
+            return WaitResult::input_ended;
+        }
+        push_press(in.player, keys);
+        return WaitResult::key;
+    }
+    if (in.player.done()) {
+        return display.wait_for_key(keys, why);
+    }
+    const uint64_t deadline = now_ms() + in.delay_ms + in.player.take_pauses();
+    for (;;) {
+        const uint64_t now = now_ms();
+        const int left_ms = now >= deadline ? 0 : static_cast<int>(deadline - now);
+        const WaitResult result = display.wait_for_key_or_timeout(keys, why, left_ms);
+        if (result != WaitResult::timed_out) {
+            if (result == WaitResult::key) {
+                in.player.stop();  // the user takes over with this key
+            }
+            return result;
+        }
+        if (now_ms() >= deadline) {
+            push_press(in.player, keys);
+            return WaitResult::key;
+        }
+    }
+}
+
+void log_key(uint8_t code) {
+    input().log.add(code);
+}
+
+}  // namespace wirebox

@@ -1,0 +1,34 @@
+// The keys of a run beside the display's own: a key script typed into the program (WIREBOX_KEYS,
+// WIREBOX_KEY_DELAY_MS) and the log of every code it read (WIREBOX_KEYLOG).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "display/display.h"
+#include "screen/key_queue.h"
+
+namespace wirebox {
+
+inline constexpr uint32_t default_key_delay_ms = 400;
+inline constexpr uint32_t longest_key_delay_ms = 60000;
+
+// WIREBOX_KEY_DELAY_MS, or its default where it is unset or not understood: the time between two
+// keys of a script, and the time a headless recording shows each picture.
+uint32_t key_delay_ms();
+
+// Reads the three settings, once: the script from its text or file, then the log file, which it
+// creates or empties. A bad one ends the program with exit_unknown_setting after one line on
+// standard error, before anything opens.
+void start_key_input();
+
+// Fills `keys` for getch: from the script while it plays, else from the display. Headless (a
+// display that shows nothing) the script is the whole input, typed at once: its end is the end
+// of input. Elsewhere each of its keys comes after the delay and its pauses, unless the user
+// presses a key first: that key is taken, and the script stops.
+WaitResult wait_for_codes(Display& display, KeyQueue& keys, std::string& why);
+
+// Every code getch returns goes to the key log.
+void log_key(uint8_t code);
+
+}  // namespace wirebox

@@ -1,0 +1,195 @@
+// Key scripts and key logs as a user meets them: settings of a built program, run headless.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/png_read.h"
+#include "support/process.h"
+#include "support/scratch.h"
+
+namespace wirebox {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_png;
+using test::run_program;
+using test::Scratch;
+
+std::vector<std::string> pictures_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    if (fs::is_directory(dir)) {
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
+
+std::map<std::string, std::string> headless(const fs::path& shots,
+                                            std::map<std::string, std::string> extra = {}) {
+    extra["WIREBOX_DISPLAY"] = "headless";
+    extra["WIREBOX_SNAPSHOTS"] = shots.string();
+    for (const char* name : {"WIREBOX_KEYS", "WIREBOX_KEY_DELAY_MS", "WIREBOX_KEYLOG"}) {
+        extra.try_emplace(name, "");
+    }
+    return extra;
+}
+
+void expect_same_pictures(const fs::path& got, const fs::path& expected) {
+    const auto names = pictures_in(expected);
+    ASSERT_FALSE(names.empty());
+    ASSERT_EQ(pictures_in(got), names);
+    for (const auto& name : names) {
+        const auto a = read_png((got / name).string());
+        const auto b = read_png((expected / name).string());
+        ASSERT_TRUE(a.ok && b.ok) << name;
+        EXPECT_EQ(a.pixels, b.pixels) << name;
+    }
+}
+
+TEST(KeyScriptRun, AScriptGivesTheSnapshotsOfItsCodesOnStandardInput) {
+    const struct {
+        const char* program;
+        const char* script;
+        std::string codes;
+    } cases[] = {
+        {"boxmove", "Right*5 Up*3 wait:1s x Left Down space",
+         std::string("\0M\0M\0M\0M\0M\0H\0H\0Hx\0K\0P ", 26)},
+        {"cuberot", "Up*4 Left*3 Right*2 a s w z Down #0 #0x48 space",
+         std::string("\0H\0H\0H\0H\0K\0K\0K\0M\0Maswz\0P\0H ", 29)},
+        {"boxfaces", "2 \u0444 1 Enter 3",
+         "2\xe4"
+         "1\r3"},
+        {"boxgrow", "a*8", "aaaaaaaa"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        Scratch scratch;
+        const auto piped = run_program(c.program, c.codes, headless(scratch / "piped"));
+        // Standard input is not read while a script types.
+        const auto scripted = run_program(
+            c.program, "\0M\0M  ", headless(scratch / "scripted", {{"WIREBOX_KEYS", c.script}}));
+        ASSERT_EQ(piped.status, 0) << piped.err;
+        EXPECT_EQ(scripted.status, 0) << scripted.err;
+        EXPECT_EQ(scripted.err, "");
+        expect_same_pictures(scratch / "scripted", scratch / "piped");
+    }
+}
+
+TEST(KeyScriptRun, TheEndOfTheScriptIsTheEndOfInput) {
+    Scratch scratch;
+    const auto result =
+        run_program("boxmove", "   ", headless(scratch / "shots", {{"WIREBOX_KEYS", "Right"}}));
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.err, "wirebox: keyboard input ended: the key script ended\n");
+    EXPECT_EQ(pictures_in(scratch / "shots").size(), 4u);
+}
+
+TEST(KeyScriptRun, BadSettingsAreOneLineAndStatusTwoBeforeTheScreenOpens) {
+    Scratch scratch;
+    write_file(scratch / "bad.keys", "Right Up\n  Rigth\n");
+    fs::create_directory(scratch / "folder");
+    const struct {
+        std::map<std::string, std::string> env;
+        std::string message;
+    } cases[] = {
+        {{{"WIREBOX_KEYS", "Up Up Rigth space"}},
+         "wirebox: WIREBOX_KEYS: \"Rigth\" at line 1, column 7 (token 3) is not a key: the keys "
+         "are Left Right Up Down Home End PgUp PgDn Ins Del F1\u2026F12 Enter Esc Tab Backspace "
+         "space, or one character (a, Z, \u0444, 1)\n"},
+        {{{"WIREBOX_KEYS", "@" + (scratch / "bad.keys").string()}},
+         "wirebox: WIREBOX_KEYS file \"" + (scratch / "bad.keys").string() +
+             "\": \"Rigth\" at line 2, column 3 (token 3) is not a key"},
+        {{{"WIREBOX_KEYS", "@" + (scratch / "missing.keys").string()}},
+         "wirebox: WIREBOX_KEYS names the file \"" + (scratch / "missing.keys").string() +
+             "\", which cannot be read: No such file or directory\n"},
+        {{{"WIREBOX_KEYS", "@" + (scratch / "folder").string()}},
+         "which cannot be read: Is a directory\n"},
+        {{{"WIREBOX_KEY_DELAY_MS", "fast"}},
+         "wirebox: WIREBOX_KEY_DELAY_MS is \"fast\"; accepted: a whole number of milliseconds "
+         "from 0 to 60000, or unset for 400\n"},
+        {{{"WIREBOX_KEY_DELAY_MS", "60001"}}, "WIREBOX_KEY_DELAY_MS is \"60001\""},
+        {{{"WIREBOX_KEY_DELAY_MS", "-1"}}, "WIREBOX_KEY_DELAY_MS is \"-1\""},
+        {{{"WIREBOX_KEY_DELAY_MS", " 5"}}, "WIREBOX_KEY_DELAY_MS is \" 5\""},
+        {{{"WIREBOX_KEYLOG", (scratch / "folder").string()}},
+         "wirebox: WIREBOX_KEYLOG is \"" + (scratch / "folder").string() +
+             "\", which cannot be written: Is a directory\n"},
+        {{{"WIREBOX_KEYLOG", (scratch / "no" / "such.keys").string()}},
+         "which cannot be written: No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        auto env = headless(scratch / "shots", c.env);
+        const auto result = run_program("boxmove", " ", env);
+        EXPECT_EQ(result.status, 2) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err.rfind("wirebox: WIREBOX_", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_FALSE(fs::exists(scratch / "shots")) << "the screen opened";
+    }
+    EXPECT_EQ(read_file(scratch / "bad.keys"), "Right Up\n  Rigth\n");
+}
+
+TEST(KeyLog, ALoggedRunReplaysToTheSamePictures) {
+    Scratch scratch;
+    const fs::path log = scratch / "session.keys";
+    const std::string codes("\0M\0M\0Mxx\0H\0H\0K1\x03\0\x2d\xe4 ", 22);
+    const auto first = run_program("cuberot", codes,
+                                   headless(scratch / "first", {{"WIREBOX_KEYLOG", log.string()}}));
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(read_file(log), "Right*3 x*2 Up*2 Left 1 Ctrl+C Alt+X \u0444 space\n");
+    const auto replay = run_program(
+        "cuberot", "", headless(scratch / "replay", {{"WIREBOX_KEYS", "@" + log.string()}}));
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    expect_same_pictures(scratch / "replay", scratch / "first");
+
+    // The log may be the file the script came from: it is read first, then written again.
+    const auto again = run_program(
+        "cuberot", "",
+        headless(scratch / "again",
+                 {{"WIREBOX_KEYS", "@" + log.string()}, {"WIREBOX_KEYLOG", log.string()}}));
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(read_file(log), "Right*3 x*2 Up*2 Left 1 Ctrl+C Alt+X \u0444 space\n");
+}
+
+TEST(KeyLog, AnEndInTheMiddleLeavesEveryCodeReadSoFar) {
+    Scratch scratch;
+    const fs::path log = scratch / "cut.keys";
+    // Input ends after the lead 0 of an arrow: the program read it, so the log has it.
+    const auto result =
+        run_program("boxmove", std::string("\0M\0M\0", 5),
+                    headless(scratch / "shots", {{"WIREBOX_KEYLOG", log.string()}}));
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(read_file(log), "Right*2 #0\n");
+}
+
+TEST(KeyLog, APipeGetsTheLogToo) {
+    Scratch scratch;
+    // Standard output is a pipe here; the program's own text goes to its screen.
+    const auto result =
+        run_program("boxmove", std::string("\0M\0M\0H ", 7),
+                    headless(scratch / "shots", {{"WIREBOX_KEYLOG", "/dev/stdout"}}));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "Right*2 Up space\n");
+}
+
+}  // namespace
+}  // namespace wirebox

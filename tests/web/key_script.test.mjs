@@ -1,0 +1,145 @@
+// Key scripts and the key log in the browser build: a program module started with the settings in
+// its ENV, as the page starts it, on a canvas of the test's own.
+import assert from 'node:assert/strict';
+import { accessSync, constants } from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { chromium } from 'playwright-core';
+
+import { serve } from '../../web/serve.mjs';
+
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const site = process.env.WIREBOX_SITE ?? path.join(repo, 'build-web/site');
+
+function chromiumOnPath() {
+  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const file = path.join(dir, name);
+      try {
+        accessSync(file, constants.X_OK);
+        return file;
+      } catch {}
+    }
+  }
+  throw new Error('Chromium is not on PATH: install Debian\'s chromium package');
+}
+
+let server;
+let browser;
+let page;
+
+before(async () => {
+  let url;
+  ({ server, url } = await serve(site));
+  browser = await chromium.launch({
+    executablePath: chromiumOnPath(),
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  });
+  page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
+  page.on('pageerror', (error) => assert.fail(`the page failed: ${error}`));
+  await page.goto(url);
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// Starts `program` on a fresh canvas with `env` in its environment; window.run holds what it
+// does: its exit status once it ends, the lines of its standard error, and its module.
+async function startProgram(program, env) {
+  await page.evaluate(async ({ program, env }) => {
+    document.getElementById('script-canvas')?.remove();
+    const canvas = document.createElement('canvas');
+    canvas.id = 'script-canvas';
+    canvas.tabIndex = 0;
+    canvas.style.width = '640px';
+    canvas.style.height = '480px';
+    document.body.append(canvas);
+    const { default: createProgram } = await import(`./${program}.js`);
+    const run = { errors: [], status: null, started: performance.now() };
+    window.run = run;
+    run.module = await createProgram({
+      canvas,
+      noInitialRun: true,
+      thisProgram: program,
+      stdin: () => null,
+      print: () => {},
+      printErr: (text) => run.errors.push(text),
+      preRun: [(module) => Object.assign(module.ENV, env)],
+    });
+    // An exit before the first key wait throws at once rather than rejecting.
+    (async () => run.module.ccall('main', 'number', [], [], { async: true }))()
+      .then((status) => { run.status = status; },
+            (error) => { run.status = error?.name === 'ExitStatus' ? error.status : String(error); });
+  }, { program, env });
+}
+
+async function keyWaits() {
+  return page.evaluate(() => Number(document.getElementById('script-canvas').dataset.keyWaits ?? 0));
+}
+
+async function keyLog() {
+  return page.evaluate(() => new TextDecoder().decode(window.run.module.FS.readFile('/session.keys')));
+}
+
+async function exitStatus() {
+  await page.waitForFunction(() => window.run.status !== null);
+  return page.evaluate(() => window.run.status);
+}
+
+describe('key scripts in the browser', () => {
+  test('a script types at its delay, then the page\'s keys take over, all in the key log', async () => {
+    await startProgram('boxmove', {
+      WIREBOX_KEYS: 'Right Right wait:200ms Up',
+      WIREBOX_KEY_DELAY_MS: '100',
+      WIREBOX_KEYLOG: '/session.keys',
+    });
+    // One wait before each key of the script, then the wait for the user.
+    await page.waitForFunction(() => Number(document.getElementById('script-canvas').dataset.keyWaits) >= 4);
+    const elapsed = await page.evaluate(() => performance.now() - window.run.started);
+    assert.ok(elapsed >= 500, `three delays and the pause took only ${elapsed} ms`);
+    assert.equal(await keyLog(), 'Right*2 Up\n');
+    await page.keyboard.press('ArrowLeft');
+    await page.waitForFunction(() => Number(document.getElementById('script-canvas').dataset.keyWaits) >= 5);
+    assert.equal(await keyLog(), 'Right*2 Up Left\n');
+    await page.keyboard.press(' ');
+    assert.equal(await exitStatus(), 0);
+  });
+
+  test('a key pressed while the script plays stops it and is taken', async () => {
+    await startProgram('boxmove', {
+      WIREBOX_KEYS: 'Right*50',
+      WIREBOX_KEY_DELAY_MS: '400',
+      WIREBOX_KEYLOG: '/session.keys',
+    });
+    await page.waitForFunction(() => Number(document.getElementById('script-canvas').dataset.keyWaits) >= 2);
+    await page.keyboard.press('ArrowUp');
+    // Longer than two of the script's delays: nothing more of it comes.
+    await page.waitForTimeout(1000);
+    assert.match(await keyLog(), /^Right(\*2)? Up\n$/);
+    await page.keyboard.press(' ');
+    assert.equal(await exitStatus(), 0);
+  });
+
+  test('a bad script is one line on standard error and status 2, before the canvas is used', async () => {
+    await startProgram('cuberot', { WIREBOX_KEYS: 'Up Rigth' });
+    assert.equal(await exitStatus(), 2);
+    const errors = await page.evaluate(() => window.run.errors);
+    assert.equal(errors.length, 1);
+    assert.match(errors[0], /^wirebox: WIREBOX_KEYS: "Rigth" at line 1, column 4 \(token 2\) is not a key/);
+    assert.equal(await keyWaits(), 0);
+  });
+
+  test('a bad delay or key log is refused the same way', async () => {
+    await startProgram('cuberot', { WIREBOX_KEY_DELAY_MS: 'soon' });
+    assert.equal(await exitStatus(), 2);
+    assert.match((await page.evaluate(() => window.run.errors))[0], /^wirebox: WIREBOX_KEY_DELAY_MS is "soon"/);
+    await startProgram('cuberot', { WIREBOX_KEYLOG: '/no/such/folder/x.keys' });
+    assert.equal(await exitStatus(), 2);
+    assert.match((await page.evaluate(() => window.run.errors))[0], /^wirebox: WIREBOX_KEYLOG is "\/no\/such\/folder\/x.keys", which cannot be written/);
+  });
+});
