@@ -10,6 +10,7 @@
 #include "drawing_benchmarks.h"
 #include "figure_table.h"
 #include "process_figures.h"
+#include "record_figures.h"
 #include "terminal_figures.h"
 #include "window_figures.h"
 
@@ -97,6 +98,10 @@ std::vector<Section> process_sections(const std::string& part) {
         }
         sections.push_back(headless);
     }
+    if (part.empty() || part == "record") {
+        progress("record");
+        sections.push_back(record_section());
+    }
     return sections;
 }
 
@@ -105,7 +110,8 @@ int run_only(const std::string& part) {
     const std::vector<Section> sections = process_sections(part);
     std::cerr << "\n";
     if (sections.empty()) {
-        std::cerr << "wirebox bench: --only takes window, start, terminal, idle or headless\n";
+        std::cerr
+            << "wirebox bench: --only takes window, start, terminal, idle, headless or record\n";
         return 2;
     }
     std::cout << format_table(sections);
@@ -117,7 +123,7 @@ int run_only(const std::string& part) {
 
 int main(int argc, char** argv) {
     using namespace wirebox::bench;
-    // --only=window, start, terminal, idle or headless measures that part alone.
+    // --only=window, start, terminal, idle, headless or record measures that part alone.
     std::string only;
     std::vector<char*> arguments;
     for (int i = 0; i < argc; ++i) {

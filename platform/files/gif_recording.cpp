@@ -62,7 +62,7 @@ int GifRecording::collect(GifFileType* gif, const uint8_t* bytes, int length) {
 
 bool GifRecording::start(const std::string& path, CaptureShape shape, Replace replace,
                          std::string& why, int* error) {
-    stop(last_shown_ms_);
+    close_file();
     // Not blocking, so that a FIFO of that name cannot hold the program here; only a regular
     // file is written.
     int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
@@ -224,7 +224,15 @@ void GifRecording::stop(uint64_t now_ms) {
     }
     if (frames_ > 0) {
         patch_delay(now_ms);
+        close_file();
+    } else {
+        // Nothing was shown: no file rather than a GIF without a picture, which readers refuse.
+        close_file();
+        ::unlink(path_.c_str());
     }
+}
+
+void GifRecording::close_file() {
     if (gif_ != nullptr) {
         // The trailer is in the file already; what giflib would write now is that trailer again.
         gif_->UserData = nullptr;
@@ -248,14 +256,7 @@ void GifRecording::fail(const std::string& why) {
     if (write_at(fd_, &trailer, 1, written_) == 0) {
         (void)ftruncate(fd_, static_cast<off_t>(written_ + 1));
     }
-    if (gif_ != nullptr) {
-        int ignored = 0;
-        gif_->UserData = nullptr;
-        EGifCloseFile(gif_, &ignored);
-        gif_ = nullptr;
-    }
-    ::close(fd_);
-    fd_ = -1;
+    close_file();
 }
 
 }  // namespace wirebox

@@ -29,7 +29,8 @@ class GifRecording {
     GifRecording() = default;
     GifRecording(const GifRecording&) = delete;
     GifRecording& operator=(const GifRecording&) = delete;
-    ~GifRecording() { stop(last_shown_ms_); }
+    // The file is whole as it stands; the last frame keeps the length it was expected to have.
+    ~GifRecording() { close_file(); }
 
     // Creates `path` (relative to the current folder) and writes the GIF's start. An existing
     // regular file is replaced, or with Replace::never left alone (false, errno EEXIST in
@@ -49,7 +50,8 @@ class GifRecording {
     // line on standard error.
     void show(const Page& picture, uint64_t now_ms);
 
-    // Completes the file: the last picture lasted until `now_ms`.
+    // Completes the file: the last picture lasted until `now_ms`. A recording that got no
+    // picture leaves no file.
     void stop(uint64_t now_ms);
 
     int frames() const { return frames_; }
@@ -61,6 +63,7 @@ class GifRecording {
     bool flush();
     bool patch_delay(uint64_t now_ms);
     void fail(const std::string& why);
+    void close_file();
     static int collect(GifFileType* gif, const uint8_t* bytes, int length);
 
     int fd_ = -1;

@@ -49,6 +49,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
         display = wirebox::hooks().make_display ? wirebox::hooks().make_display()
                                                 : wirebox::open_display(title, why);
         if (!display) {
+            s.stop_recording();
             std::fprintf(stderr, "wirebox: no display: %s\n", why.c_str());
             s.result = grNotDetected;
         } else {

@@ -189,5 +189,17 @@ TEST(Recording, AFileThatCannotBeWrittenIsASettingErrorBeforeTheScreenOpens) {
     }
 }
 
+TEST(Recording, ARunThatShowsNothingLeavesNoFile) {
+    Scratch scratch;
+    const fs::path gif = scratch / "s.gif";
+    const ProcessResult run = run_program("cuberot", " ",
+                                          {{"WIREBOX_DISPLAY", "window"},
+                                           {"DISPLAY", ""},
+                                           {"WAYLAND_DISPLAY", ""},
+                                           {"WIREBOX_RECORD", gif.string()}});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_FALSE(fs::exists(gif));
+}
+
 }  // namespace
 }  // namespace wirebox::test

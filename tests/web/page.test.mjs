@@ -178,7 +178,7 @@ describe('boxmove', () => {
     assert.ok(messageRow(moved) > 100, 'the message is written again');
   });
 
-  test('Save picture gives the shown screen as an indexed PNG with 4:3 pixels', async () => {
+  test('Save picture gives the shown screen as an indexed PNG at 4:3, 1400 × 1050', async () => {
     const shown = await picture();
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
     assert.match(download.suggestedFilename(), /^boxmove-\d{8}-\d{6}\.png$/);
@@ -187,11 +187,18 @@ describe('boxmove', () => {
       const file = path.join(dir, 'picture.png');
       await download.saveAs(file);
       const png = readPng(readFileSync(file));
-      assert.deepEqual([png.width, png.height, png.depth, png.colorType], [640, 350, 8, 3]);
+      assert.deepEqual([png.width, png.height, png.depth, png.colorType], [1400, 1050, 8, 3]);
       assert.equal(png.chunks.PLTE.length, 16 * 3);
-      const phys = png.chunks.pHYs;
-      assert.deepEqual([phys.readUInt32BE(0), phys.readUInt32BE(4), phys[8]], [48, 35, 0]);
-      assert.deepEqual(png.pixels, shown);
+      assert.equal(png.chunks.pHYs, undefined, 'square pixels');
+      // Every row 3 times; output column x shows screen column (16x + 15) / 35.
+      const enlarged = [];
+      for (let y = 0; y < 1050; ++y) {
+        for (let x = 0; x < 1400; ++x) {
+          enlarged.push(shown[Math.floor(y / 3) * width + Math.floor((16 * x + 15) / 35)]);
+        }
+      }
+      assert.ok(png.pixels.length === enlarged.length &&
+                png.pixels.every((value, i) => value === enlarged[i]), 'the enlarged screen');
     } finally {
       rmSync(dir, { recursive: true, force: true });
     }

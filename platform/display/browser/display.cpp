@@ -144,7 +144,7 @@ class BrowserDisplay final : public Display {
     bool stop_recording() {
         if (recording_.active()) {
             recording_.stop(static_cast<uint64_t>(emscripten_get_now()));
-            recording_complete_ = !recording_.failed();
+            recording_complete_ = !recording_.failed() && recording_.frames() > 0;
         }
         return recording_complete_;
     }

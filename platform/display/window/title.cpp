@@ -21,10 +21,6 @@ std::string window_title(const std::string& program) {
     return program;
 }
 
-}  // namespace wirebox
-
-namespace wirebox {
-
 std::string window_title(const std::string& program, bool recording) {
     return recording ? "\u25CF recording \u2014 " + window_title(program) : window_title(program);
 }

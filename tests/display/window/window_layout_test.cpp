@@ -11,6 +11,7 @@
 
 #include "display/window/capture.h"
 #include "display/window/layout.h"
+#include "support/gif_read.h"
 #include "support/png_read.h"
 #include "support/scratch.h"
 
@@ -150,11 +151,11 @@ TEST_F(CaptureTest, NamesCountUpRatherThanReplace) {
     std::getline(kept, text);
     EXPECT_EQ(text, "someone's file");
 
+    // A picture for people: 4:3 with square pixels.
     const test::PngImage image = test::read_png(dir_ + "/boxmove-20240229-130509-3.png");
-    ASSERT_TRUE(image.ok);
-    EXPECT_EQ(image.pixels, page_);
-    EXPECT_TRUE(image.has_phys);
-    EXPECT_EQ(image.phys_x * 35, image.phys_y * 48);
+    EXPECT_EQ(test::people_picture_mismatch(page_, image.indexed.data(), image.width, image.height),
+              "");
+    EXPECT_FALSE(image.has_phys);
 }
 
 TEST_F(CaptureTest, FirstNameHasNoNumber) {
