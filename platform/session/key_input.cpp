@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 
+#include "files/png_file.h"
 #include "files/quoted_name.h"
 #include "keys/key_log.h"
 #include "keys/key_script.h"
@@ -156,7 +157,7 @@ class KeyLogFile {
   private:
     void stop() {
         std::fprintf(stderr, "wirebox: the key log %s stopped: %s\n", quoted_name(path_).c_str(),
-                     std::strerror(errno));
+                     write_error_text(errno).c_str());
         ::close(fd_);
         fd_ = -1;
     }

@@ -39,6 +39,12 @@ std::string read_file(const fs::path& path) {
     return text.str();
 }
 
+// A literal's bytes, zeros included.
+template <size_t size>
+std::string bytes(const char (&text)[size]) {
+    return std::string(text, size - 1);
+}
+
 void write_file(const fs::path& path, const std::string& text) {
     std::ofstream(path) << text;
 }
@@ -72,9 +78,9 @@ TEST(KeyScriptRun, AScriptGivesTheSnapshotsOfItsCodesOnStandardInput) {
         std::string codes;
     } cases[] = {
         {"boxmove", "Right*5 Up*3 wait:1s x Left Down space",
-         std::string("\0M\0M\0M\0M\0M\0H\0H\0Hx\0K\0P ", 26)},
+         bytes("\0M\0M\0M\0M\0M\0H\0H\0Hx\0K\0P ")},
         {"cuberot", "Up*4 Left*3 Right*2 a s w z Down #0 #0x48 space",
-         std::string("\0H\0H\0H\0H\0K\0K\0K\0M\0Maswz\0P\0H ", 29)},
+         bytes("\0H\0H\0H\0H\0K\0K\0K\0M\0Maswz\0P\0H ")},
         {"boxfaces", "2 \u0444 1 Enter 3",
          "2\xe4"
          "1\r3"},
@@ -151,7 +157,7 @@ TEST(KeyScriptRun, BadSettingsAreOneLineAndStatusTwoBeforeTheScreenOpens) {
 TEST(KeyLog, ALoggedRunReplaysToTheSamePictures) {
     Scratch scratch;
     const fs::path log = scratch / "session.keys";
-    const std::string codes("\0M\0M\0Mxx\0H\0H\0K1\x03\0\x2d\xe4 ", 22);
+    const std::string codes = bytes("\0M\0M\0Mxx\0H\0H\0K1\x03\0\x2d\xe4 ");
     const auto first = run_program("cuberot", codes,
                                    headless(scratch / "first", {{"WIREBOX_KEYLOG", log.string()}}));
     ASSERT_EQ(first.status, 0) << first.err;
@@ -175,7 +181,7 @@ TEST(KeyLog, AnEndInTheMiddleLeavesEveryCodeReadSoFar) {
     const fs::path log = scratch / "cut.keys";
     // Input ends after the lead 0 of an arrow: the program read it, so the log has it.
     const auto result =
-        run_program("boxmove", std::string("\0M\0M\0", 5),
+        run_program("boxmove", bytes("\0M\0M\0"),
                     headless(scratch / "shots", {{"WIREBOX_KEYLOG", log.string()}}));
     EXPECT_EQ(result.status, 3);
     EXPECT_EQ(read_file(log), "Right*2 #0\n");
@@ -185,10 +191,20 @@ TEST(KeyLog, APipeGetsTheLogToo) {
     Scratch scratch;
     // Standard output is a pipe here; the program's own text goes to its screen.
     const auto result =
-        run_program("boxmove", std::string("\0M\0M\0H ", 7),
+        run_program("boxmove", bytes("\0M\0M\0H "),
                     headless(scratch / "shots", {{"WIREBOX_KEYLOG", "/dev/stdout"}}));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "Right*2 Up space\n");
+}
+
+TEST(KeyLog, AFailedWriteIsToldOnceAndTheProgramGoesOn) {
+    Scratch scratch;
+    const auto result = run_program("boxmove", bytes("\0M\0Mx\0H "),
+                                    headless(scratch / "shots", {{"WIREBOX_KEYLOG", "/dev/full"}}));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err,
+              "wirebox: the key log \"/dev/full\" stopped: no space left on the device\n");
+    EXPECT_EQ(pictures_in(scratch / "shots").size(), 9u);
 }
 
 }  // namespace
