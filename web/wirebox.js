@@ -246,6 +246,8 @@ function toggleRecording() {
   if (!entry || document.body.dataset.state !== 'running') {
     return;
   }
+  // Before the status, which the picture's focus would otherwise replace.
+  giveKeyboardBack();
   if (!entry.recording) {
     if (entry.module._wirebox_browser_record_start() === 1) {
       entry.recording = true;
@@ -264,7 +266,6 @@ function toggleRecording() {
       setStatus('The recording could not be completed.');
     }
   }
-  giveKeyboardBack();
 }
 
 // The keys the program has read in this run, as the key script its key log holds.
@@ -286,13 +287,13 @@ async function copyLink() {
   linkLine.hidden = false;
   try {
     await navigator.clipboard.writeText(link);
-    setStatus('The link to this run\'s keys is copied.');
   } catch {
     setStatus('Copy the link to this run\'s keys from the field below.');
     linkField.select();
     return;
   }
   giveKeyboardBack();
+  setStatus('The link to this run\'s keys is copied.');
 }
 
 // The pad shows by itself where the main pointer is a finger; the toggle shows or hides it
