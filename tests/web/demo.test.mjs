@@ -133,6 +133,34 @@ describe('demo links', () => {
     }
   });
 
+  test('a pad key pressed while the script plays stops it; Copy link then holds both',
+       { skip: noNative }, async () => {
+    const page = await newPage(site.browser, { viewport: { width: 390, height: 844 },
+                                               isMobile: true, hasTouch: true });
+    try {
+      await page.goto(`${site.url}?program=boxmove&keys=Right*20&delay=150`);
+      await page.waitForFunction(() => document.body.dataset.state === 'running');
+      await page.waitForTimeout(700);
+      await page.tap('#pad .pad-key[data-key="up"]');
+      await page.waitForTimeout(800);
+      await page.click('#copy-link');
+      // The log writes a repeated key once with its count: Right*5.
+      const keys = new URL(await page.inputValue('#link')).searchParams.get('keys').split(' ')
+        .flatMap((token) => {
+          const [, key, count] = token.match(/^(.+?)(?:\*(\d+))?$/);
+          return Array(Number(count ?? 1)).fill(key);
+        });
+      const rights = keys.filter((key) => key === 'Right').length;
+      assert.ok(rights >= 1 && rights < 20, `${rights} of the script's keys before the tap`);
+      assert.deepEqual(keys, [...Array(rights).fill('Right'), 'Up'], 'nothing after the tap');
+      const native = nativeSnapshots('boxmove',
+                                     [...Array(rights).fill(arrows.Right), arrows.Up].flat());
+      assert.equal(difference(await picture(page), native.pictures.at(-1)), '');
+    } finally {
+      await page.context().close();
+    }
+  });
+
   const bad = [
     ['a bad token', 'program=cuberot&keys=Up%20Lfet', { WIREBOX_KEYS: 'Up Lfet' }],
     ['a bad delay', 'program=boxmove&keys=Up&delay=soon',
