@@ -224,7 +224,6 @@ function canRecord(module) {
 }
 
 function showRecording(recording) {
-  recordButton.setAttribute('aria-pressed', String(recording));
   recordButton.textContent = recording ? 'Stop recording' : 'Record';
   document.body.classList.toggle('recording', recording);
 }
@@ -311,7 +310,7 @@ function padWanted() {
 
 function showPadIf(shown) {
   pad.hidden = !shown;
-  padToggle.setAttribute('aria-pressed', String(shown));
+  padToggle.setAttribute('aria-expanded', String(shown));
   padToggle.textContent = shown ? 'Hide key pad' : 'Show key pad';
   document.body.classList.toggle('with-pad', shown);
 }

@@ -70,7 +70,6 @@ describe('Record', () => {
     await start(page, 'boxmove');
     assert.equal(await page.isEnabled('#record'), true);
     await page.click('#record');
-    assert.equal(await page.getAttribute('#record', 'aria-pressed'), 'true');
     assert.equal(await page.textContent('#record'), 'Stop recording');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'picture',
                  'the keyboard goes back to the picture');
@@ -80,7 +79,7 @@ describe('Record', () => {
     const shown = await picture(page);
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#record')]);
     assert.match(download.suggestedFilename(), /^boxmove-\d{8}-\d{6}\.gif$/);
-    assert.equal(await page.getAttribute('#record', 'aria-pressed'), 'false');
+    assert.equal(await page.textContent('#record'), 'Record');
     const gif = checkRecording(await downloaded(download), shown, 4);
     assert.ok(gif.frames.slice(0, -1).every(({ delayCs }) => delayCs > 0),
               'every frame but the last lasts as long as it was shown');

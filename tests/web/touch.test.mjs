@@ -185,10 +185,12 @@ describe('a desktop', () => {
       await page.goto(site.url);
       await start(page, 'boxmove');
       assert.equal(await page.isVisible('#pad'), false, 'no pad where there is a mouse');
-      assert.equal(await page.getAttribute('#pad-toggle', 'aria-pressed'), 'false');
+      assert.equal(await page.textContent('#pad-toggle'), 'Show key pad');
+      assert.equal(await page.getAttribute('#pad-toggle', 'aria-expanded'), 'false');
       await page.click('#pad-toggle');
       assert.equal(await page.isVisible('#pad .pad-key[data-key="up"]'), true);
-      assert.equal(await page.getAttribute('#pad-toggle', 'aria-pressed'), 'true');
+      assert.equal(await page.textContent('#pad-toggle'), 'Hide key pad');
+      assert.equal(await page.getAttribute('#pad-toggle', 'aria-expanded'), 'true');
       await page.reload();
       await start(page, 'boxmove');
       assert.equal(await page.isVisible('#pad .pad-key[data-key="up"]'), true);
