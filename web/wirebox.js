@@ -41,9 +41,12 @@ function setState(state, name) {
 }
 
 function runningHint() {
-  return document.activeElement === canvas
-    ? `${current.name} is running.`
-    : `${current.name} is running: click the picture to give it the keyboard.`;
+  if (document.activeElement === canvas) {
+    return `${current.name} is running.`;
+  }
+  return pad.hidden
+    ? `${current.name} is running: click the picture to give it the keyboard.`
+    : `${current.name} is running: use the key pad, or click the picture to give it the keyboard.`;
 }
 
 // The program's main, to its end: its exit status, or the error that stopped it.

@@ -26,9 +26,10 @@ const pads = {
   boxscale: { keys: ['space'], taps: ['space', 'space', 'space', 'space', 'space', 'space'] },
 };
 
-const phones = [
-  ['portrait', { width: 390, height: 844 }],
-  ['landscape', { width: 844, height: 390 }],
+const devices = [
+  ['a phone held upright', { width: 390, height: 844 }, 3],
+  ['a phone on its side', { width: 844, height: 390 }, 3],
+  ['a tablet on its side', { width: 1024, height: 768 }, 2],
 ];
 
 let site;
@@ -65,12 +66,12 @@ async function onScreen(page, selectors) {
   }, selectors);
 }
 
-for (const [orientation, viewport] of phones) {
-  describe(`a phone held ${orientation}`, () => {
+for (const [device, viewport, deviceScaleFactor] of devices) {
+  describe(device, () => {
     let page;
 
     before(async () => {
-      page = await newPage(site.browser, { viewport, deviceScaleFactor: 3, isMobile: true,
+      page = await newPage(site.browser, { viewport, deviceScaleFactor, isMobile: true,
                                            hasTouch: true });
       await page.goto(site.url);
     });
