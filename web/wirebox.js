@@ -112,8 +112,11 @@ async function start(name, demo = {}) {
       },
     });
   } catch (error) {
+    // Start again tries once more.
+    current = entry;
     setState('ended', name);
     setStatus(`${name} could not be loaded: ${error}`);
+    againButton.textContent = `Start ${name} again`;
     againButton.hidden = false;
     return;
   }
@@ -153,7 +156,12 @@ async function start(name, demo = {}) {
     }
     againButton.textContent = `Start ${name} again`;
     // A demo that did not start would fail again: the list starts the program without it.
-    againButton.hidden = !module.wireboxScreen.opened();
+    const opened = module.wireboxScreen.opened();
+    againButton.hidden = !opened;
+    copyLinkButton.disabled = !opened;
+    if (!opened) {
+      pad.replaceChildren();
+    }
     saveButton.disabled = module.wireboxScreen.picture() === null;
     recordButton.disabled = true;
     if (keyboardWasHere && !againButton.hidden) {
@@ -162,8 +170,8 @@ async function start(name, demo = {}) {
   });
 }
 
-// A program that ends with status 2 before it opened the screen did not understand a setting,
-// such as a demo link's keys: the line it wrote says what is wrong.
+// A program that ends before it opened the screen did not understand a setting, such as a demo
+// link's keys: the line it wrote on standard error says what is wrong.
 function endedText(entry, result) {
   if (result.error) {
     return `${entry.name} stopped with an error: ${result.error}`;

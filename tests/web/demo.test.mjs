@@ -183,6 +183,7 @@ describe('demo links', () => {
         assert.ok((await picture(page)).every((value) => value === 0), 'the canvas stays blank');
         assert.equal(await page.isHidden('#again'), true);
         assert.equal(await page.isDisabled('#save'), true);
+        assert.equal(await page.isDisabled('#copy-link'), true);
       } finally {
         await page.context().close();
       }
