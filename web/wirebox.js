@@ -363,6 +363,12 @@ saveButton.addEventListener('click', savePicture);
 recordButton.addEventListener('click', toggleRecording);
 copyLinkButton.addEventListener('click', copyLink);
 padToggle.addEventListener('click', togglePad);
+// A pad key held while the page is hidden would repeat unseen.
+document.addEventListener('visibilitychange', () => {
+  if (document.hidden) {
+    releasePad();
+  }
+});
 showPadIf(padWanted());
 // Tab and Shift+Tab move the focus on, out of the picture, so that the keyboard alone reaches
 // the page's other controls; no program here does anything with Tab but redraw or step on.
