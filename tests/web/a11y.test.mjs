@@ -6,7 +6,7 @@ import { createRequire } from 'node:module';
 import { after, before, describe, test } from 'node:test';
 
 import { builtPrograms, keyWaits, newPage, openSite, start, waitForKeyWait, waitForState }
-  from './support.mjs';
+  from './helpers.mjs';
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'),
                                'utf8');

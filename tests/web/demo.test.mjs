@@ -9,7 +9,7 @@ import { enlarged, readGif } from './gif.mjs';
 import {
   difference, keyWaits, nativeSnapshots, newPage, noNative, openSite, picture, start,
   waitForKeyWait, waitForState,
-} from './support.mjs';
+} from './helpers.mjs';
 
 const desktop = { viewport: { width: 1280, height: 900 } };
 const palette = [

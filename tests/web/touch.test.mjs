@@ -6,7 +6,7 @@ import { after, before, describe, test } from 'node:test';
 import {
   builtPrograms, difference, keyWaits, newPage, nativeSnapshots, noNative, openSite, picture,
   start, waitForKeyWait, waitForState,
-} from './support.mjs';
+} from './helpers.mjs';
 
 // The codes each pad key gives a program: what the physical key gives.
 const codes = {

@@ -16,8 +16,12 @@ import { serve } from '../../web/serve.mjs';
 export const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const site = process.env.WIREBOX_SITE ?? path.join(repo, 'build-web/site');
 export const { builtPrograms } = await import(path.join(site, 'programs.js'));
-// The host build's programs, for the pictures the page must equal.
-export const nativeBin = process.env.WIREBOX_NATIVE_BIN ?? path.join(repo, 'build/bin');
+// The host build's programs, for the pictures the page must equal: those of `./wirebox test`,
+// else those `./wirebox PROGRAM` builds.
+export const nativeBin = process.env.WIREBOX_NATIVE_BIN ??
+  ['build/bin', 'build-run/bin'].map((dir) => path.join(repo, dir))
+    .find((dir) => builtPrograms.every((name) => existsSync(path.join(dir, name)))) ??
+  path.join(repo, 'build/bin');
 
 export const width = 640;
 export const height = 350;
