@@ -7,6 +7,7 @@ import { builtPrograms } from './programs.js';
 const canvas = document.getElementById('picture');
 const screen = document.getElementById('screen');
 const statusText = document.getElementById('status-text');
+const announcement = document.getElementById('announcement');
 const againButton = document.getElementById('again');
 const saveButton = document.getElementById('save');
 const recordButton = document.getElementById('record');
@@ -29,6 +30,12 @@ let current = null;
 let releasePad = () => {};
 
 function setStatus(text) {
+  statusText.textContent = text;
+  announcement.textContent = text;
+}
+
+// The hint where the keyboard is, shown only.
+function setHint(text) {
   statusText.textContent = text;
 }
 
@@ -380,7 +387,7 @@ screen.addEventListener('keydown', (event) => {
 for (const event of ['focus', 'blur']) {
   canvas.addEventListener(event, () => {
     if (document.body.dataset.state === 'running') {
-      setStatus(runningHint());
+      setHint(runningHint());
     }
   });
 }

@@ -63,6 +63,8 @@ for (const [device, options] of [
       await page.keyboard.press('3');
       await waitForState(page, 'ended');
       assert.deepEqual(await seriousViolations(page), [], 'ended');
+      assert.equal(await page.textContent('[role=status]'), 'boxfaces has ended (exit status 0).',
+                   'the end is read out');
     } finally {
       await page.context().close();
     }
@@ -145,6 +147,7 @@ describe('the keyboard alone', () => {
       const controls = await page.$$eval('#controls button:not([hidden]):not([disabled])',
                                          (all) => all.map((button) => button.id));
       const expected = ['up', 'left', 'down', 'right', 'w', 'a', 'z', 's', 'space', ...controls];
+      const said = await page.textContent('[role=status]');
       const order = [];
       while (order.length < expected.length) {
         await page.keyboard.press('Tab');
@@ -164,6 +167,8 @@ describe('the keyboard alone', () => {
       for (const { name, ring } of order) {
         assert.ok(ring, `${name} shows that it has the focus`);
       }
+      assert.equal(await page.textContent('[role=status]'), said,
+                   'moving the focus is not read out as news');
       // Back to the picture, whose frame shows that it takes the keys.
       await page.focus('#picture');
       assert.notEqual(await page.$eval('#screen', (screen) => getComputedStyle(screen).outlineStyle),
