@@ -65,9 +65,6 @@ std::streamsize ConsoleStreambuf::xsputn(const char* text, std::streamsize count
     return count;
 }
 
-}  // namespace wirebox
-
-namespace wirebox {
 namespace {
 
 int graphics_mode_getch(Session& s) {

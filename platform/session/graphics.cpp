@@ -233,6 +233,10 @@ void closegraph() {
     if (!s.is_open()) {
         return;
     }
+    // Headless, where nothing is seen, a recording ends on the final picture as the snapshots do.
+    if (!s.display->shows_pictures()) {
+        s.present_if_changed();
+    }
     s.snapshots.take(s.composed());
     s.snapshots.stop();
     s.stop_recording();

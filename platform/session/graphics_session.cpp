@@ -6,18 +6,10 @@
 #include <utility>
 
 #include "files/quoted_name.h"
+#include "session/key_input.h"
 #include "session/test_hooks.h"
 
 namespace wirebox {
-
-namespace {
-
-// The time between typed keys, which a headless recording gives each picture.
-uint64_t key_delay_ms() {
-    return 400;
-}
-
-}  // namespace
 
 Session& session() {
     static Session s;

@@ -109,20 +109,40 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
+bool same_file(const struct stat& info, int fd) {
+    struct stat other {};
+    return fstat(fd, &other) == 0 && other.st_dev == info.st_dev && other.st_ino == info.st_ino;
+}
+
 // The key log. In a regular file the last token is written again as it changes, so the file
 // after every code replays every code read so far. A pipe or a terminal gets each token once it
-// is settled, and the last at the end.
+// is settled, and the last at the end; so does a file that is also standard output or error.
 class KeyLogFile {
   public:
     bool open(const char* path, std::string& why) {
         path_ = path;
-        fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd_ < 0) {
+        fd_ = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+        struct stat info {};
+        if (fd_ < 0 || fstat(fd_, &info) != 0) {
             why = std::strerror(errno);
             return false;
         }
-        struct stat info {};
-        rewritable_ = fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+        for (const int output : {STDOUT_FILENO, STDERR_FILENO}) {
+            if (same_file(info, output)) {
+                // The program's own output (WIREBOX_KEYLOG=/dev/stderr): written through it, so
+                // that the log and the messages follow one another instead of writing over
+                // each other, and nothing is emptied.
+                ::close(fd_);
+                fd_ = ::fcntl(output, F_DUPFD_CLOEXEC, 0);
+                why = fd_ < 0 ? std::strerror(errno) : "";
+                return fd_ >= 0;
+            }
+        }
+        rewritable_ = S_ISREG(info.st_mode);
+        if (rewritable_ && ::ftruncate(fd_, 0) != 0) {
+            why = std::strerror(errno);
+            return false;
+        }
         return true;
     }
 

@@ -53,7 +53,7 @@ std::vector<Page> distinct_pictures(const fs::path& dir) {
 
 // Every frame is the snapshot it stands for, through the 4:3 mapping unless raw; each frame
 // lasts one key delay.
-void expect_frames_are(const GifMovie& movie, const std::vector<Page>& shown) {
+void expect_frames_are(const GifMovie& movie, const std::vector<Page>& shown, int delay_cs = 40) {
     ASSERT_TRUE(movie.ok) << movie.error;
     ASSERT_EQ(movie.frames.size(), shown.size());
     for (size_t i = 0; i < shown.size(); ++i) {
@@ -61,7 +61,7 @@ void expect_frames_are(const GifMovie& movie, const std::vector<Page>& shown) {
                                           movie.height),
                   "")
             << "frame " << i;
-        EXPECT_EQ(movie.frames[i].delay_cs, 40) << "frame " << i;
+        EXPECT_EQ(movie.frames[i].delay_cs, delay_cs) << "frame " << i;
     }
 }
 
@@ -71,10 +71,12 @@ TEST(Recording, AHeadlessRunGivesOneFramePerShownPictureHoweverItEnds) {
         std::string keys;
         int status;
         const char* capture;
+        const char* key_delay_ms;
+        int delay_cs;
     } cases[] = {
-        {"space ends it", cuberot_keys(59) + " ", 0, ""},
-        {"the input ends", cuberot_keys(60), 3, ""},
-        {"raw", cuberot_keys(59) + " ", 0, "raw"},
+        {"space ends it", cuberot_keys(59) + " ", 0, "", "", 40},
+        {"the input ends", cuberot_keys(60), 3, "", "", 40},
+        {"raw, keys 250 ms apart", cuberot_keys(59) + " ", 0, "raw", "250", 25},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,18 +86,34 @@ TEST(Recording, AHeadlessRunGivesOneFramePerShownPictureHoweverItEnds) {
                                               {{"WIREBOX_DISPLAY", "headless"},
                                                {"WIREBOX_SNAPSHOTS", (scratch / "shots").string()},
                                                {"WIREBOX_RECORD", gif.string()},
-                                               {"WIREBOX_CAPTURE", c.capture}});
+                                               {"WIREBOX_CAPTURE", c.capture},
+                                               {"WIREBOX_KEY_DELAY_MS", c.key_delay_ms}});
         EXPECT_EQ(run.status, c.status) << run.err;
         const std::vector<Page> shown = distinct_pictures(scratch / "shots");
         EXPECT_GT(shown.size(), 40u) << "most keys change the picture";
         const GifMovie movie = read_gif(gif.string());
-        expect_frames_are(movie, shown);
+        expect_frames_are(movie, shown, c.delay_cs);
         EXPECT_EQ(movie.width, *c.capture != '\0' ? 640 : 1400);
         EXPECT_EQ(movie.aspect_byte, *c.capture != '\0' ? 32 : 0);
     }
 }
 
 // Killed while it waits for more keys: the frames of every picture shown so far, whole.
+// boxgrow draws its ninth picture after the eighth key and ends: the recording ends on it, as
+// the snapshots do.
+TEST(Recording, EndsOnTheFinalPictureOfTheRun) {
+    Scratch scratch;
+    const fs::path gif = scratch / "boxgrow.gif";
+    const ProcessResult run = run_program("boxgrow", "12345678",
+                                          {{"WIREBOX_DISPLAY", "headless"},
+                                           {"WIREBOX_SNAPSHOTS", (scratch / "shots").string()},
+                                           {"WIREBOX_RECORD", gif.string()}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<Page> shown = distinct_pictures(scratch / "shots");
+    EXPECT_EQ(shown.size(), 9u) << "a picture at each of the eight key waits, and the final one";
+    expect_frames_are(read_gif(gif.string()), shown);
+}
+
 TEST(Recording, IsWholeWhenTheRunEndsBySigtermInTheMiddle) {
     Scratch scratch;
     const fs::path gif = scratch / "session.gif";

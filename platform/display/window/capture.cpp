@@ -19,7 +19,8 @@ std::string capture_name(const std::string& program, const std::tm& local_time, 
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local_time);
     std::string name = program + "-" + stamp;
     if (attempt > 1) {
-        name += "-" + std::to_string(attempt);
+        name += '-';
+        name += std::to_string(attempt);
     }
     return name + extension;
 }

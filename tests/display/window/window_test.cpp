@@ -443,6 +443,38 @@ TEST_F(WindowTest, ALostDisplayIsReportedAndEndsWithAnError) {
                                  desktop_->display() + " was lost\n");
 }
 
+// WIREBOX_RECORD and a Ctrl+PrintScreen recording at once: both files are whole when the window
+// is closed and when the X server goes away.
+TEST_F(WindowTest, RecordingsAreWholeWhenTheWindowIsClosedOrTheDisplayLost) {
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "the display is lost" : "the window is closed");
+        if (lost) {
+            desktop_ = std::make_unique<XDesktop>();
+            ASSERT_TRUE(desktop_->ok()) << desktop_->problem();
+            dir_ = desktop_->dir();
+        }
+        auto boxmove = start({bin_path("boxmove")}, {{"WIREBOX_RECORD", dir_ + "/session.gif"}});
+        const std::string window = desktop_->find_window(boxmove_title);
+        ASSERT_FALSE(window.empty()) << stderr_text();
+        ASSERT_TRUE(waits_reached(1));
+        ASSERT_TRUE(desktop_->type(window, {"ctrl+Print", "Right"}));
+        ASSERT_TRUE(waits_reached(3));
+        ASSERT_TRUE(eventually([&] { return files_in(dir_, "boxmove-").size() == 1; }));
+        if (lost) {
+            desktop_->end_server();
+        } else {
+            ASSERT_EQ(desktop_->run({"wmctrl", "-c", "boxmove"}), 0);
+        }
+        EXPECT_EQ(ends(*boxmove), lost ? 4 : 0) << stderr_text();
+        for (const std::string& name :
+             {std::string("session.gif"), files_in(dir_, "boxmove-")[0]}) {
+            const GifMovie movie = read_gif(dir_ + "/" + name);
+            ASSERT_TRUE(movie.ok) << name << ": " << movie.error;
+            EXPECT_EQ(movie.frames.size(), 2u) << name << ": the first picture and the moved box";
+        }
+    }
+}
+
 TEST_F(WindowTest, AWindowDestroyedByAnotherProgramIsALostDisplay) {
     for (const bool amid_keys : {false, true}) {
         SCOPED_TRACE(amid_keys ? "amid keys" : "while waiting");

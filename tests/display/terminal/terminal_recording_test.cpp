@@ -1,0 +1,106 @@
+// WIREBOX_RECORD in the terminal: the pictures it showed, as long as each was shown, whole however
+// the run ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "pty_program.h"
+#include "support/gif_read.h"
+#include "support/png_read.h"
+#include "support/scratch.h"
+
+namespace wirebox::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+int count_in(const fs::path& dir) {
+    std::error_code missing;
+    return static_cast<int>(
+        std::distance(fs::directory_iterator(dir, missing), fs::directory_iterator()));
+}
+
+TEST(TerminalRecording, HoldsEveryShownPictureHoweverTheRunEnds) {
+    enum class End { space, sigterm, hangup };
+    const struct {
+        const char* name;
+        End end;
+        int status;
+    } cases[] = {{"space", End::space, 0},
+                 {"SIGTERM", End::sigterm, 128 + SIGTERM},
+                 {"the terminal hangs up", End::hangup, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch scratch;
+        const fs::path shots = scratch / "shots";
+        const fs::path gif = scratch / "session.gif";
+        PtyOptions options;
+        options.env = {{"WIREBOX_DISPLAY", "terminal"},
+                       {"TERM", "xterm-256color"},
+                       {"WIREBOX_SNAPSHOTS", shots.string()},
+                       {"WIREBOX_RECORD", gif.string()}};
+        PtyProgram boxmove("boxmove", options);
+        ASSERT_TRUE(within(20s, [&] { return count_in(shots) == 1; }));
+        // Right, Up (two codes each) and x (which changes nothing), 50 ms apart: a snapshot at
+        // each code's key wait.
+        int waits = 1;
+        for (const auto& [key, codes] : {std::pair{"\x1b[C", 2}, {"\x1b[A", 2}, {"x", 1}}) {
+            std::this_thread::sleep_for(50ms);
+            boxmove.type(key);
+            waits += codes;
+            ASSERT_TRUE(within(20s, [&] { return count_in(shots) >= waits; }));
+        }
+        std::this_thread::sleep_for(100ms);
+        switch (c.end) {
+            case End::space:
+                boxmove.type(" ");
+                break;
+            case End::sigterm:
+                kill(boxmove.pid(), SIGTERM);
+                break;
+            case End::hangup:
+                boxmove.hang_up();
+                break;
+        }
+        int status = -1;
+        ASSERT_TRUE(boxmove.wait_exit(20s, status));
+        EXPECT_EQ(status, c.status) << boxmove.errors();
+
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(shots)) {
+            names.push_back(entry.path().string());
+        }
+        std::sort(names.begin(), names.end());
+        std::vector<Page> shown;
+        for (const std::string& name : names) {
+            const Page page = read_png(name).pixels;
+            if (shown.empty() || shown.back() != page) {
+                shown.push_back(page);
+            }
+        }
+        ASSERT_EQ(shown.size(), 3u) << "the first picture, and one for each arrow";
+        const GifMovie movie = read_gif(gif.string());
+        ASSERT_TRUE(movie.ok) << movie.error;
+        ASSERT_EQ(movie.frames.size(), shown.size());
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(people_picture_mismatch(shown[i], movie.frames[i].picture.data(), movie.width,
+                                              movie.height),
+                      "")
+                << "frame " << i;
+            // Each was on the screen for at least the 50 ms before the next key.
+            EXPECT_GE(movie.frames[i].delay_cs, 5) << "frame " << i;
+            EXPECT_LE(movie.frames[i].delay_cs, 500) << "frame " << i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace wirebox::test

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# install_test.sh BUILD SOURCE: `cmake --install BUILD` into a scratch prefix needs no root,
+# puts every file where the desktop and man look for it, and the installed cuberot runs
+# headless with the checkout and the build hidden, giving the pictures of docs/.
+set -uo pipefail
+
+build=$1
+source=$2
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/wirebox-install.XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+prefix="$scratch/prefix"
+
+failed=0
+fail() {
+    echo "FAIL: $*"
+    failed=1
+}
+
+for tool in desktop-file-validate appstreamcli man lexgrog; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (desktop-file-utils, appstream, man-db)"
+done
+[ "$failed" -eq 0 ] || exit 1
+
+if ! cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1; then
+    cat "$scratch/install.log"
+    fail "cmake --install failed"
+    exit 1
+fi
+
+programs=(cuberot boxgrow boxscale boxfaces boxmove)
+expected=(share/doc/wirebox/copyright share/doc/wirebox/changelog.gz share/man/man7/wirebox.7.gz)
+for p in "${programs[@]}"; do
+    expected+=("bin/$p" "share/applications/$p.desktop" "share/man/man1/$p.1.gz")
+    for size in 48 128 256; do
+        expected+=("share/icons/hicolor/${size}x${size}/apps/$p.png")
+    done
+done
+metainfo=("$prefix"/share/metainfo/*.metainfo.xml)
+if [ ${#metainfo[@]} -ne 1 ] || [ ! -f "${metainfo[0]}" ]; then
+    fail "not one metainfo file: ${metainfo[*]}"
+fi
+expected+=("${metainfo[0]#"$prefix/"}")
+diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f | sed 's|^\./||' | sort) ||
+    fail "the installed files differ from the expected ones (< expected, > installed)"
+
+for p in "${programs[@]}"; do
+    [ -x "$prefix/bin/$p" ] || fail "bin/$p is not executable"
+    entry="$prefix/share/applications/$p.desktop"
+    # Hints (two main categories, as asked for) are not faults; errors and warnings are.
+    complaints="$(desktop-file-validate "$entry" 2>&1 | grep -v ': hint: ')"
+    [ -z "$complaints" ] || fail "desktop-file-validate: $complaints"
+    grep -qx "Exec=env WIREBOX_DISPLAY=window $p" "$entry" || fail "$p.desktop does not run $p in the window"
+    grep -q '^Comment\[ru\]=.' "$entry" || fail "$p.desktop has no Russian comment"
+    for size in 48 128 256; do
+        icon="$prefix/share/icons/hicolor/${size}x${size}/apps/$p.png"
+        # The PNG signature, then IHDR's width and height as big-endian words.
+        header="$(od -An -tx1 -N24 "$icon" | tr -d ' \n')"
+        printf -v want '89504e470d0a1a0a0000000d49484452%08x%08x' "$size" "$size"
+        [ "$header" = "$want" ] || fail "$p's ${size}x${size} icon is not a ${size}x${size} PNG"
+    done
+    man_path="$(man -M "$prefix/share/man" -w "$p" 2>&1)"
+    [ "$man_path" = "$prefix/share/man/man1/$p.1.gz" ] || fail "man -w $p gives \"$man_path\""
+done
+for page in "$prefix"/share/man/man*/*.gz; do
+    lexgrog "$page" >/dev/null || fail "the NAME line of ${page#"$prefix/"} is not understood"
+    warnings="$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)"
+    [ -z "$warnings" ] || fail "${page#"$prefix/"}: $warnings"
+done
+appstreamcli validate --no-net "${metainfo[0]}" >"$scratch/appstream.log" 2>&1 ||
+    { cat "$scratch/appstream.log"; fail "appstreamcli validate"; }
+
+# The installed program, from a folder of its own, with the checkout and the build hidden
+# under empty file systems in a private mount namespace, where that can be made.
+run_cuberot() {
+    printf 'HHHHKKKKMM ' | (cd "$scratch/run" && WIREBOX_DISPLAY=headless WIREBOX_SNAPSHOTS=shots \
+        "$@" "$prefix/bin/cuberot")
+}
+mkdir -p "$scratch/run"
+cp "$source/docs/cuberot.png" "$scratch/expected.png"
+# The build first: it is usually inside the checkout, which then hides it once more.
+# shellcheck disable=SC2016 # expanded by the inner shell
+hide='mount -t tmpfs none "$0" && mount -t tmpfs none "$1" && shift && exec "$@"'
+if unshare --mount --map-root-user true 2>/dev/null; then
+    run_cuberot unshare --mount --map-root-user sh -c "$hide" "$build" "$source" env
+else
+    echo "note: no private mount namespace here; the checkout stays visible"
+    run_cuberot env
+fi
+status=$?
+[ "$status" -eq 0 ] || fail "the installed cuberot ended with status $status"
+count="$(find "$scratch/run/shots" -name '*.png' | wc -l)"
+[ "$count" -eq 12 ] || fail "the installed cuberot took $count snapshots, not 12 (11 key waits and the end)"
+cmp -s "$scratch/run/shots/00000011.png" "$scratch/expected.png" ||
+    fail "the installed cuberot's eleventh picture is not docs/cuberot.png"
+
+exit "$failed"

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# launcher_install.sh SOURCE: on a fresh copy of SOURCE, `./wirebox install` with no prefix
+# installs into ~/.local without root, `uninstall` takes away every file it put there, and
+# `package` writes the .deb into the caller's folder and prints its path.
+set -uo pipefail
+
+source_dir=$1
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/wirebox-launcher-install.XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+checkout="$scratch/checkout"
+mkdir -p "$checkout" "$scratch/caller" "$scratch/home"
+tar -C "$source_dir" -c --exclude='./build*' --exclude=./.git --exclude=node_modules \
+    --exclude='./wirebox_*.deb' . | tar -x -C "$checkout"
+
+failed=0
+fail() {
+    echo "FAIL: $*"
+    failed=1
+}
+
+export HOME="$scratch/home" CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-4}"
+local_dir="$HOME/.local"
+cd "$scratch/caller" || exit 1
+if ! "$checkout/wirebox" install >out 2>err; then
+    fail "install failed: $(cat err)"
+fi
+grep -q "installed .* into $local_dir/bin" out || fail "install did not say where: $(cat out)"
+grep -q "$local_dir/bin is not on your PATH" out || fail "install did not say that bin/ is off PATH"
+for file in bin/boxmove share/applications/boxmove.desktop share/man/man1/boxmove.1.gz \
+    share/icons/hicolor/48x48/apps/boxmove.png; do
+    [ -f "$local_dir/$file" ] || fail "install left out $file"
+done
+if [ -e "$checkout/build" ] || [ ! -d "$checkout/build-run" ]; then
+    fail "install did not build the optimised programs alone, in build-run/"
+fi
+printf 'M ' | WIREBOX_DISPLAY=headless "$local_dir/bin/boxmove" || fail "the installed boxmove failed"
+
+if ! "$checkout/wirebox" uninstall >out 2>err; then
+    fail "uninstall failed: $(cat err)"
+fi
+# update-desktop-database's own cache of the (now empty) folder may stay.
+left="$(find "$local_dir" -type f ! -name mimeinfo.cache)"
+[ -z "$left" ] || fail "uninstall left: $left"
+
+if ! deb="$("$checkout/wirebox" package 2>err)"; then
+    fail "package failed: $(cat err)"
+fi
+[ "$deb" = "$scratch/caller/wirebox_$(sed -n 's/^project(wirebox VERSION \([0-9.]*\).*/\1/p' \
+    "$checkout/CMakeLists.txt")_$(dpkg --print-architecture).deb" ] ||
+    fail "package printed \"$deb\", not the .deb in the caller's folder"
+[ -f "$deb" ] || fail "no package at \"$deb\""
+depends="$(dpkg-deb -f "$deb" Depends 2>&1)"
+[[ $depends == *libsdl2-2.0-0* && $depends == *libchafa0* ]] ||
+    fail "the package's dependencies do not name SDL2 and chafa: $depends"
+exit "$failed"
