@@ -1,6 +1,7 @@
 // The on-screen key pad: the keys the running program reads, for devices without a keyboard.
-// A key sends the keyboard event its physical key sends, to the canvas, so the program gets the
-// same codes by the same path; held down, it repeats as a keyboard does.
+// A key sends the keyboard events its physical key sends, to the canvas, so the program gets the
+// same codes by the same path; held down, it repeats as a keyboard does (keydown again and
+// again, one keyup at the end).
 
 // The DOM `code` and `key` of each physical key the pads use.
 const keys = {
@@ -47,12 +48,9 @@ const pads = {
 export const repeatDelayMs = 500;
 export const repeatIntervalMs = 40;
 
-function send(canvas, key, repeat) {
-  canvas.dispatchEvent(new KeyboardEvent('keydown', {
+function send(canvas, type, key, repeat = false) {
+  canvas.dispatchEvent(new KeyboardEvent(type, {
     code: key.code, key: key.key, repeat, bubbles: true, cancelable: true,
-  }));
-  canvas.dispatchEvent(new KeyboardEvent('keyup', {
-    code: key.code, key: key.key, bubbles: true, cancelable: true,
   }));
 }
 
@@ -71,11 +69,16 @@ function makeKey(canvas, [id, does, column, row, caption]) {
   let delay = null;
   let repeat = null;
   let pointerPress = false;
+  let held = false;
   const release = () => {
     clearTimeout(delay);
     clearInterval(repeat);
     delay = repeat = null;
     button.classList.remove('pressed');
+    if (held) {
+      held = false;
+      send(canvas, 'keyup', key);
+    }
   };
   button.addEventListener('pointerdown', (event) => {
     if (event.button !== 0) {
@@ -87,9 +90,10 @@ function makeKey(canvas, [id, does, column, row, caption]) {
     button.setPointerCapture?.(event.pointerId);
     release();
     button.classList.add('pressed');
-    send(canvas, key, false);
+    held = true;
+    send(canvas, 'keydown', key);
     delay = setTimeout(() => {
-      repeat = setInterval(() => send(canvas, key, true), repeatIntervalMs);
+      repeat = setInterval(() => send(canvas, 'keydown', key, true), repeatIntervalMs);
     }, repeatDelayMs);
   });
   for (const end of ['pointerup', 'pointercancel', 'lostpointercapture']) {
@@ -99,7 +103,8 @@ function makeKey(canvas, [id, does, column, row, caption]) {
   // click that follows a pointer's press has sent its key already.
   button.addEventListener('click', (event) => {
     if (event.detail === 0 || !pointerPress) {
-      send(canvas, key, false);
+      send(canvas, 'keydown', key);
+      send(canvas, 'keyup', key);
     }
     pointerPress = false;
   });
