@@ -201,8 +201,10 @@ function bringIntoView() {
   const picture = screen.getBoundingClientRect();
   const bottom = pad.hidden ? picture.bottom : Math.max(picture.bottom,
                                                         pad.getBoundingClientRect().bottom);
-  if (picture.top < 0 || bottom > window.innerHeight) {
-    window.scrollBy(0, Math.floor(picture.top));
+  // Room for the picture's focus frame too where there is some.
+  const frame = bottom - picture.top + 12 <= window.innerHeight ? 6 : 0;
+  if (picture.top < frame || bottom > window.innerHeight - frame) {
+    window.scrollBy(0, Math.floor(picture.top - frame));
   }
 }
 
