@@ -1,16 +1,41 @@
 // Starts the programs in the canvas, one at a time, each in a module instance of its own.
+import { demoLink, requestedDemo } from './demo.js';
+import { inEnglish } from './messages.js';
+import { showPad } from './pad.js';
 import { builtPrograms } from './programs.js';
 
 const canvas = document.getElementById('picture');
 const screen = document.getElementById('screen');
 const statusText = document.getElementById('status-text');
+const announcement = document.getElementById('announcement');
 const againButton = document.getElementById('again');
 const saveButton = document.getElementById('save');
+const recordButton = document.getElementById('record');
+const copyLinkButton = document.getElementById('copy-link');
+const padToggle = document.getElementById('pad-toggle');
+const pad = document.getElementById('pad');
+const messageText = document.getElementById('message-text');
+const messageEnglish = document.getElementById('message-english');
+const linkLine = document.getElementById('link-line');
+const linkField = document.getElementById('link');
 
-// The program on the canvas: { name, module, finished } while it runs or after it ended.
+// The file each run's keys are logged to, for Copy link, and the one a recording is made in.
+const keyLogPath = '/session.keys';
+const recordingPath = '/recording.gif';
+
+// The program on the canvas: { name, demo, module, finished, errors, recording } while it runs
+// or after it ended.
 let current = null;
+// Lets go of the pad's held keys.
+let releasePad = () => {};
 
 function setStatus(text) {
+  statusText.textContent = text;
+  announcement.textContent = text;
+}
+
+// The hint where the keyboard is, shown only.
+function setHint(text) {
   statusText.textContent = text;
 }
 
@@ -23,9 +48,12 @@ function setState(state, name) {
 }
 
 function runningHint() {
-  return document.activeElement === canvas
-    ? `${current.name} is running.`
-    : `${current.name} is running: click the picture to give it the keyboard.`;
+  if (document.activeElement === canvas) {
+    return `${current.name} is running.`;
+  }
+  return pad.hidden
+    ? `${current.name} is running: click the picture to give it the keyboard.`
+    : `${current.name} is running: use the key pad, or click the picture to give it the keyboard.`;
 }
 
 // The program's main, to its end: its exit status, or the error that stopped it.
@@ -47,12 +75,18 @@ async function stopCurrent() {
   }
 }
 
-async function start(name) {
+// `demo` is { keys, delay } for a demo link's script, or absent.
+async function start(name, demo = {}) {
   await stopCurrent();
   againButton.hidden = true;
   saveButton.disabled = true;
+  recordButton.disabled = true;
+  copyLinkButton.disabled = true;
+  linkLine.hidden = true;
+  showMessage('');
   setState('starting', name);
-  setStatus(`Starting ${name}…`);
+  setStatus(demo.keys ? `Starting ${name} with the link's keys…` : `Starting ${name}…`);
+  const entry = { name, demo, module: null, finished: null, errors: [], recording: false };
   let module;
   try {
     const { default: createProgram } = await import(`./${name}.js`);
@@ -61,34 +95,117 @@ async function start(name) {
       fullScreenElement: screen,
       noInitialRun: true,
       thisProgram: name,
+      // Settings, read by the program before it opens the screen.
+      preRun: [(m) => {
+        m.ENV.WIREBOX_KEYLOG = keyLogPath;
+        if (demo.keys !== null && demo.keys !== undefined) {
+          m.ENV.WIREBOX_KEYS = demo.keys;
+        }
+        if (demo.delay !== null && demo.delay !== undefined) {
+          m.ENV.WIREBOX_KEY_DELAY_MS = demo.delay;
+        }
+      }],
       // Nothing is typed at the text screen outside graphics mode.
       stdin: () => null,
       print: (text) => console.log(`${name}: ${text}`),
-      printErr: (text) => console.warn(`${name}: ${text}`),
+      printErr: (text) => {
+        entry.errors.push(text);
+        console.warn(`${name}: ${text}`);
+      },
+      onConsoleText: (text) => {
+        if (current === entry) {
+          showMessage(text);
+        }
+      },
     });
   } catch (error) {
+    // Start again tries once more.
+    current = entry;
     setState('ended', name);
     setStatus(`${name} could not be loaded: ${error}`);
+    againButton.textContent = `Start ${name} again`;
     againButton.hidden = false;
     return;
   }
-  const entry = { name, module, finished: null };
+  entry.module = module;
   current = entry;
   setState('running', name);
   setStatus(runningHint());
   saveButton.disabled = false;
+  copyLinkButton.disabled = false;
+  recordButton.disabled = !canRecord(module);
+  showRecording(false);
+  releasePad();
+  releasePad = showPad(pad, canvas, name);
+  bringIntoView();
   entry.finished = runMain(module).then((result) => {
     if (current !== entry) {
       return;
     }
+    const focused = document.activeElement;
+    const keyboardWasHere = focused === canvas || focused === document.body ||
+                            pad.contains(focused);
+    releasePad();
+    for (const key of pad.querySelectorAll('button')) {
+      key.disabled = true;
+    }
     setState('ended', name);
-    setStatus(result.error
-      ? `${name} stopped with an error: ${result.error}`
-      : `${name} has ended (exit status ${result.status}).`);
+    setStatus(endedText(entry, result));
+    // The program's end completes a recording that runs.
+    if (entry.recording) {
+      entry.recording = false;
+      showRecording(false);
+      if (module._wirebox_browser_record_stop() === 1) {
+        downloadRecording(entry);
+      } else {
+        setStatus(`${endedText(entry, result)} The recording could not be completed.`);
+      }
+    }
     againButton.textContent = `Start ${name} again`;
-    againButton.hidden = false;
+    // A demo that did not start would fail again: the list starts the program without it.
+    const opened = module.wireboxScreen.opened();
+    againButton.hidden = !opened;
+    copyLinkButton.disabled = !opened;
+    if (!opened) {
+      pad.replaceChildren();
+    }
     saveButton.disabled = module.wireboxScreen.picture() === null;
+    recordButton.disabled = true;
+    if (keyboardWasHere && !againButton.hidden) {
+      againButton.focus();
+    }
   });
+}
+
+// A program that ends before it opened the screen did not understand a setting, such as a demo
+// link's keys: the line it wrote on standard error says what is wrong.
+function endedText(entry, result) {
+  if (result.error) {
+    return `${entry.name} stopped with an error: ${result.error}`;
+  }
+  if (!entry.module.wireboxScreen.opened() && entry.errors.length > 0) {
+    return `${entry.name} did not start: ${entry.errors.at(-1)}`;
+  }
+  return `${entry.name} has ended (exit status ${result.status}).`;
+}
+
+function showMessage(text) {
+  if (messageText.textContent !== text) {
+    messageText.textContent = text;
+    messageEnglish.textContent = inEnglish(text);
+  }
+}
+
+// On a small screen the page scrolls so that the whole picture and the pad are in view.
+function bringIntoView() {
+  const picture = screen.getBoundingClientRect();
+  const bottom = pad.hidden ? picture.bottom : Math.max(picture.bottom,
+                                                        pad.getBoundingClientRect().bottom);
+  // Room for the picture's focus frame too where there is some.
+  const frame = bottom - picture.top + 12 <= window.innerHeight ? 6 : 0;
+  if (picture.top < frame || bottom > window.innerHeight - frame) {
+    window.scrollBy(0, Math.floor(picture.top - frame));
+  }
 }
 
 function timestamp(date) {
@@ -97,20 +214,147 @@ function timestamp(date) {
          `${two(date.getHours())}${two(date.getMinutes())}${two(date.getSeconds())}`;
 }
 
+function download(bytes, type, fileName) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes], { type }));
+  link.download = fileName;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+}
+
+function giveKeyboardBack() {
+  if (document.body.dataset.state === 'running') {
+    canvas.focus();
+  }
+}
+
 function savePicture() {
   const bytes = current && current.module.wireboxScreen.picture();
   if (!bytes) {
     setStatus('There is no picture to save.');
     return;
   }
-  const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
-  link.download = `${current.name}-${timestamp(new Date())}.png`;
-  link.click();
-  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-  if (document.body.dataset.state === 'running') {
-    canvas.focus();
+  download(bytes, 'image/png', `${current.name}-${timestamp(new Date())}.png`);
+  giveKeyboardBack();
+}
+
+function canRecord(module) {
+  return typeof module._wirebox_browser_record_start === 'function' &&
+         typeof module._wirebox_browser_record_stop === 'function';
+}
+
+function showRecording(recording) {
+  recordButton.textContent = recording ? 'Stop recording' : 'Record';
+  document.body.classList.toggle('recording', recording);
+}
+
+function downloadRecording(entry) {
+  let bytes;
+  try {
+    bytes = entry.module.FS.readFile(recordingPath);
+    entry.module.FS.unlink(recordingPath);
+  } catch {
+    setStatus('The recording could not be read.');
+    return;
   }
+  download(bytes, 'image/gif', `${entry.name}-${timestamp(new Date())}.gif`);
+}
+
+function toggleRecording() {
+  const entry = current;
+  if (!entry || document.body.dataset.state !== 'running') {
+    return;
+  }
+  // Before the status, which the picture's focus would otherwise replace.
+  giveKeyboardBack();
+  if (!entry.recording) {
+    if (entry.module._wirebox_browser_record_start() === 1) {
+      entry.recording = true;
+      showRecording(true);
+      setStatus(`Recording ${entry.name}: press Stop recording to download the GIF.`);
+    } else {
+      setStatus('The recording could not be started.');
+    }
+  } else {
+    entry.recording = false;
+    showRecording(false);
+    if (entry.module._wirebox_browser_record_stop() === 1) {
+      downloadRecording(entry);
+      setStatus(runningHint());
+    } else {
+      setStatus('The recording could not be completed.');
+    }
+  }
+}
+
+// The keys the program has read in this run, as the key script its key log holds.
+function keysSoFar(entry) {
+  try {
+    return entry.module.FS.readFile(keyLogPath, { encoding: 'utf8' });
+  } catch {
+    return '';
+  }
+}
+
+async function copyLink() {
+  if (!current) {
+    return;
+  }
+  const link = demoLink(window.location.href, current.name, keysSoFar(current),
+                        current.demo.delay);
+  linkField.value = link;
+  linkLine.hidden = false;
+  try {
+    await navigator.clipboard.writeText(link);
+  } catch {
+    setStatus('Copy the link to this run\'s keys from the field below.');
+    linkField.select();
+    return;
+  }
+  giveKeyboardBack();
+  setStatus('The link to this run\'s keys is copied.');
+}
+
+// The pad shows by itself where the main pointer is a finger; the toggle shows or hides it
+// anywhere, and the choice is kept.
+function padWanted() {
+  let chosen = null;
+  try {
+    chosen = localStorage.getItem('wirebox.pad');
+  } catch {}
+  if (chosen !== null) {
+    return chosen === 'shown';
+  }
+  return window.matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+}
+
+function showPadIf(shown) {
+  pad.hidden = !shown;
+  padToggle.setAttribute('aria-expanded', String(shown));
+  padToggle.textContent = shown ? 'Hide key pad' : 'Show key pad';
+  document.body.classList.toggle('with-pad', shown);
+}
+
+function togglePad() {
+  const shown = pad.hidden;
+  try {
+    localStorage.setItem('wirebox.pad', shown ? 'shown' : 'hidden');
+  } catch {}
+  showPadIf(shown);
+}
+
+// A demo link: starts the program it names with its keys, or says why it cannot.
+function startRequestedDemo() {
+  const demo = requestedDemo(window.location.search);
+  if (demo === null) {
+    return;
+  }
+  if (!builtPrograms.includes(demo.program)) {
+    setStatus(`The link asks for a program called "${demo.program}", which this page does ` +
+              `not have; choose one of ${builtPrograms.join(', ')}.`);
+    return;
+  }
+  start(demo.program, demo);
 }
 
 for (const item of document.querySelectorAll('#programs li')) {
@@ -123,12 +367,29 @@ for (const item of document.querySelectorAll('#programs li')) {
     button.title = 'not part of this version yet';
   }
 }
-againButton.addEventListener('click', () => start(current.name));
+againButton.addEventListener('click', () => start(current.name, current.demo));
 saveButton.addEventListener('click', savePicture);
+recordButton.addEventListener('click', toggleRecording);
+copyLinkButton.addEventListener('click', copyLink);
+padToggle.addEventListener('click', togglePad);
+// A pad key held while the page is hidden would repeat unseen.
+document.addEventListener('visibilitychange', () => {
+  if (document.hidden) {
+    releasePad();
+  }
+});
+showPadIf(padWanted());
+// Tab and Shift+Tab move the focus on, out of the picture, so that the keyboard alone reaches
+// the page's other controls; no program here does anything with Tab but redraw or step on.
+screen.addEventListener('keydown', (event) => {
+  if (event.key === 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey) {
+    event.stopPropagation();
+  }
+}, { capture: true });
 for (const event of ['focus', 'blur']) {
   canvas.addEventListener(event, () => {
     if (document.body.dataset.state === 'running') {
-      setStatus(runningHint());
+      setHint(runningHint());
     }
   });
 }
@@ -138,3 +399,5 @@ window.addEventListener('unhandledrejection', (event) => {
     event.preventDefault();
   }
 });
+
+startRequestedDemo();

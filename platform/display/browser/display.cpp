@@ -10,7 +10,10 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <utility>
 
+#include "display/browser/console_text.h"
 #include "display/browser/keys.h"
 #include "draw/palette_pixels.h"
 #include "files/gif_recording.h"
@@ -32,6 +35,8 @@ EM_JS(int, wirebox_browser_open, (const char* title),
       { return Module.wireboxScreen.open(UTF8ToString(title)) ? 1 : 0; });
 EM_JS(void, wirebox_browser_present, (const uint8_t* rgba),
       { Module.wireboxScreen.present(rgba); });
+EM_JS(void, wirebox_browser_console_text, (const char* text),
+      { Module.wireboxScreen.consoleText(UTF8ToString(text)); });
 // The one import that suspends the program. `timeout_ms` of -1 waits for a key however long.
 EM_ASYNC_JS(int, wirebox_browser_next_key, (int timeout_ms),
             { return await Module.wireboxScreen.nextKey(timeout_ms); });
@@ -63,6 +68,12 @@ class BrowserDisplay final : public Display {
         page_to_pixels(composed_, ChannelOrder::rgba, rgba_.data(), screen_width_px * 4);
         wirebox_browser_present(rgba_.data());
         recording_.show(composed_, static_cast<uint64_t>(emscripten_get_now()));
+        // The page reads the message line out, so it hears of each new text once.
+        std::string text = console_text(picture.console);
+        if (text != console_text_) {
+            console_text_ = std::move(text);
+            wirebox_browser_console_text(console_text_.c_str());
+        }
     }
 
     // The canvas and Save picture go on showing the screen after the program ends.
@@ -143,6 +154,7 @@ class BrowserDisplay final : public Display {
 
   private:
     Page composed_{};
+    std::string console_text_;
     bool presented_ = false;
     GifRecording recording_;
     bool recording_complete_ = false;

@@ -23,6 +23,7 @@ Module.wireboxScreen = (function () {
   var queue = [];
   var waiter = null;
   var running = false;
+  var opened = false;
   var keptPicture = null;
   // How often the program has waited for a key, on the canvas as data-key-waits: a script that
   // types can tell when the picture for its last key is complete.
@@ -119,10 +120,12 @@ Module.wireboxScreen = (function () {
       resizeObserver = new ResizeObserver(fit);
       resizeObserver.observe(canvas);
       running = true;
+      opened = true;
       keptPicture = null;
       keyWaits = 0;
       delete canvas.dataset.keyWaits;
-      canvas.focus();
+      // The page decides what to bring into view.
+      canvas.focus({ preventScroll: true });
       return true;
     },
 
@@ -130,6 +133,13 @@ Module.wireboxScreen = (function () {
       image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
       sourceContext.putImageData(image, 0, 0);
       fit();
+    },
+
+    // The console's visible text, each time it changes, for the page to show and read out.
+    consoleText: function (text) {
+      if (typeof Module['onConsoleText'] === 'function') {
+        Module['onConsoleText'](text);
+      }
     },
 
     // `timeoutMs` of -1 waits for a key however long; otherwise the promise gives timedOut once
@@ -165,6 +175,11 @@ Module.wireboxScreen = (function () {
       canvas.removeEventListener('keydown', onKeyDown);
       resizeObserver.disconnect();
       keptPicture = picturePath ? readPicture(picturePath) : null;
+    },
+
+    // Whether the program got as far as opening the screen.
+    opened: function () {
+      return opened;
     },
 
     // Ends the program at its key wait, as closing the window does.

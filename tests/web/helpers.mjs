@@ -1,0 +1,196 @@
+// What the page's tests share: the served site, Chromium, the canvas read back as colour
+// indices, PNG files, and the native programs' headless snapshots to compare with.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { accessSync, constants, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync }
+  from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { inflateSync } from 'node:zlib';
+
+import { chromium } from 'playwright-core';
+
+import { serve } from '../../web/serve.mjs';
+
+export const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const site = process.env.WIREBOX_SITE ?? path.join(repo, 'build-web/site');
+export const { builtPrograms } = await import(path.join(site, 'programs.js'));
+// The host build's programs, for the pictures the page must equal: those of `./wirebox test`,
+// else those `./wirebox PROGRAM` builds.
+export const nativeBin = process.env.WIREBOX_NATIVE_BIN ??
+  ['build/bin', 'build-run/bin'].map((dir) => path.join(repo, dir))
+    .find((dir) => builtPrograms.every((name) => existsSync(path.join(dir, name)))) ??
+  path.join(repo, 'build/bin');
+
+export const width = 640;
+export const height = 350;
+const palette = [
+  0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+  0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
+];
+
+function chromiumOnPath() {
+  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const file = path.join(dir, name);
+      try {
+        accessSync(file, constants.X_OK);
+        return file;
+      } catch {}
+    }
+  }
+  throw new Error('Chromium is not on PATH: install Debian\'s chromium package');
+}
+
+// The site served on a free port and one Chromium: { url, browser, close }.
+export async function openSite() {
+  const { server, url } = await serve(site);
+  const browser = await chromium.launch({
+    executablePath: chromiumOnPath(),
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  });
+  return {
+    url,
+    browser,
+    close: async () => {
+      await browser.close();
+      server.close();
+    },
+  };
+}
+
+// A page in a context of its own; any error in the page fails the test.
+export async function newPage(browser, options) {
+  const context = await browser.newContext({ acceptDownloads: true, ...options });
+  const page = await context.newPage();
+  page.on('pageerror', (error) => assert.fail(`the page failed: ${error}`));
+  return page;
+}
+
+export async function keyWaits(page) {
+  return Number(await page.getAttribute('#picture', 'data-key-waits') ?? 0);
+}
+
+export async function waitForKeyWait(page, count) {
+  await page.waitForFunction(
+    (n) => Number(document.getElementById('picture').dataset.keyWaits) >= n, count);
+}
+
+export async function waitForState(page, state) {
+  await page.waitForFunction((s) => document.body.dataset.state === s, state);
+}
+
+// Starts a program from the list and waits for its first key wait.
+export async function start(page, name) {
+  await page.click(`li[data-program=${name}] button`);
+  await page.waitForFunction((n) => document.body.dataset.state === 'running' &&
+                                    document.body.dataset.program === n, name);
+  await waitForKeyWait(page, 1);
+}
+
+// The shown picture as colour indices, read back from the canvas: it holds a whole-number
+// enlargement, so every pixel's top-left sample is the pixel itself.
+export async function picture(page) {
+  const rgb = await page.evaluate(([w, h]) => {
+    const canvas = document.getElementById('picture');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const scaleX = canvas.width / w;
+    const scaleY = canvas.height / h;
+    const out = new Array(w * h);
+    for (let y = 0; y < h; ++y) {
+      for (let x = 0; x < w; ++x) {
+        const i = (y * scaleY * canvas.width + x * scaleX) * 4;
+        out[y * w + x] = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+      }
+    }
+    return out;
+  }, [width, height]);
+  return rgb.map((value) => {
+    const index = palette.indexOf(value);
+    assert.notEqual(index, -1, `colour ${value.toString(16)} is not in the palette`);
+    return index;
+  });
+}
+
+// PNG chunks by type, and the pixel rows (8-bit samples) after undoing the filters.
+export function readPng(bytes) {
+  assert.deepEqual([...bytes.subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10]);
+  const chunks = {};
+  const idat = [];
+  for (let at = 8; at < bytes.length;) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const data = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IDAT') {
+      idat.push(data);
+    }
+    chunks[type] = data;
+    at += 12 + length;
+  }
+  const ihdr = chunks.IHDR;
+  const w = ihdr.readUInt32BE(0);
+  const h = ihdr.readUInt32BE(4);
+  assert.equal(ihdr[8], 8, 'the test reads 8-bit samples only');
+  const raw = inflateSync(Buffer.concat(idat));
+  const rows = [];
+  let previous = new Uint8Array(w);
+  for (let y = 0; y < h; ++y) {
+    const filter = raw[y * (w + 1)];
+    const row = Uint8Array.from(raw.subarray(y * (w + 1) + 1, (y + 1) * (w + 1)));
+    for (let x = 0; x < w; ++x) {
+      const a = x > 0 ? row[x - 1] : 0;
+      const b = previous[x];
+      const c = x > 0 ? previous[x - 1] : 0;
+      const p = a + b - c;
+      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c)
+        ? a : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
+      const add = [0, a, b, (a + b) >> 1, paeth][filter];
+      row[x] = (row[x] + add) & 0xff;
+    }
+    rows.push(...row);
+    previous = row;
+  }
+  return { chunks, width: w, height: h, depth: ihdr[8], colorType: ihdr[9], pixels: rows };
+}
+
+export const nativeBuilt = builtPrograms.every((name) => existsSync(path.join(nativeBin, name)));
+export const noNative = !nativeBuilt &&
+  `the native programs are not built in ${nativeBin} (./wirebox test builds them)`;
+
+// The native program's headless snapshots for `codes` on standard input (and `env`): the
+// pictures at each key wait and at the end, as colour indices, and its exit status and error.
+export function nativeSnapshots(name, codes, env = {}) {
+  const dir = mkdtempSync(path.join(tmpdir(), 'wirebox-native-'));
+  try {
+    const run = spawnSync(path.join(nativeBin, name), [], {
+      cwd: dir,
+      input: Buffer.from(codes),
+      env: { ...process.env, WIREBOX_DISPLAY: 'headless', WIREBOX_SNAPSHOTS: 'shots', ...env },
+    });
+    const shots = existsSync(path.join(dir, 'shots'))
+      ? readdirSync(path.join(dir, 'shots')).filter((f) => /^\d{8}\.png$/.test(f)).sort()
+      : [];
+    return {
+      status: run.status,
+      stderr: run.stderr.toString(),
+      pictures: shots.map((f) => readPng(readFileSync(path.join(dir, 'shots', f))).pixels),
+    };
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// How many pixels differ, and the first one, for a message that helps.
+export function difference(got, expected) {
+  let count = 0;
+  let first = null;
+  for (let i = 0; i < expected.length; ++i) {
+    if (got[i] !== expected[i]) {
+      count += 1;
+      first ??= `(${i % width}, ${Math.floor(i / width)}): ${got[i]} instead of ${expected[i]}`;
+    }
+  }
+  return count === 0 ? '' : `${count} pixels differ, first at ${first}`;
+}
