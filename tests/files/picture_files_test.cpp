@@ -3,9 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -18,6 +15,7 @@
 #include "files/snapshots.h"
 #include "support/png_read.h"
 #include "support/scratch.h"
+#include "support/small_filesystem.h"
 
 namespace wirebox {
 namespace {
@@ -149,54 +147,33 @@ TEST_F(PictureFile, AFullDiskIsNamedAndTheEarlierPictureStaysWhole) {
     ASSERT_TRUE(write_png(dir_fd_, "shown.png", page_, PngOptions{}, why)) << why;
     const fs::path small = scratch_ / "small";
     fs::create_directory(small);
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        ::close(report[0]);
-        std::string text;
-        if (unshare(CLONE_NEWNS) != 0 ||
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
-            text = "skip";
-        } else {
-            const int small_fd = ::open(small.c_str(), O_RDONLY | O_DIRECTORY);
-            std::string ignored;
-            write_png(small_fd, "shown.png", page_, PngOptions{}, ignored);
-            const int filler = openat(small_fd, "filler", O_WRONLY | O_CREAT, 0644);
-            const std::vector<char> block(4096, 'x');
-            while (write(filler, block.data(), block.size()) > 0) {
-            }
-            Page next = page_;
-            pixel(next, 30, 40) = 14;
-            std::string new_why, replace_why;
-            write_png(small_fd, "other.png", next, PngOptions{}, new_why);
-            write_png(small_fd, "shown.png", next, PngOptions{}, replace_why);
-            const bool whole = test::read_png(small / "shown.png").pixels == page_;
-            DIR* list = fdopendir(small_fd);
-            int names = 0;
-            while (readdir(list) != nullptr) {
-                ++names;
-            }
-            text = new_why + "|" + replace_why + "|" + (whole ? "whole" : "broken") + "|" +
-                   std::to_string(names);
+    const auto text = test::on_a_small_filesystem(small, [&](int) {
+        const int small_fd = ::open(small.c_str(), O_RDONLY | O_DIRECTORY);
+        std::string ignored;
+        write_png(small_fd, "shown.png", page_, PngOptions{}, ignored);
+        const int filler = openat(small_fd, "filler", O_WRONLY | O_CREAT, 0644);
+        const std::vector<char> block(4096, 'x');
+        while (write(filler, block.data(), block.size()) > 0) {
         }
-        (void)!write(report[1], text.data(), text.size());
-        _exit(0);
-    }
-    ::close(report[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) {
-        text.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(report[0]);
-    waitpid(pid, nullptr, 0);
-    if (text == "skip") {
+        Page next = page_;
+        pixel(next, 30, 40) = 14;
+        std::string new_why, replace_why;
+        write_png(small_fd, "other.png", next, PngOptions{}, new_why);
+        write_png(small_fd, "shown.png", next, PngOptions{}, replace_why);
+        const bool whole = test::read_png(small / "shown.png").pixels == page_;
+        DIR* list = fdopendir(small_fd);
+        int names = 0;
+        while (readdir(list) != nullptr) {
+            ++names;
+        }
+        return new_why + "|" + replace_why + "|" + (whole ? "whole" : "broken") + "|" +
+               std::to_string(names);
+    });
+    if (!text) {
         GTEST_SKIP() << "no small filesystem can be mounted here";
     }
     // ".", "..", the earlier picture and the filler: no partial file is left behind.
-    EXPECT_EQ(text,
+    EXPECT_EQ(*text,
               "cannot write \"other.png\": no space left on the device|"
               "cannot write \"shown.png\": no space left on the device|whole|4");
 }

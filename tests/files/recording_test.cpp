@@ -1,9 +1,6 @@
 // Pictures for people: the 4:3 enlargement, and GIF recordings that are whole after every frame.
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,6 +14,7 @@
 #include "files/people_pictures.h"
 #include "support/gif_read.h"
 #include "support/scratch.h"
+#include "support/small_filesystem.h"
 
 namespace wirebox {
 namespace {
@@ -166,55 +164,34 @@ TEST_F(Recording, RefusesToWriteThroughASymlinkOrIntoAnythingButARegularFile) {
 TEST_F(Recording, AFullDiskStopsItWithOneLineAndLeavesTheFramesBeforeWhole) {
     const fs::path small = scratch_ / "small";
     fs::create_directory(small);
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        ::close(report[0]);
-        std::string text;
-        if (unshare(CLONE_NEWNS) != 0 ||
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
-            text = "skip";
-        } else {
-            dup2(report[1], STDERR_FILENO);
-            const std::string file = (small / "full.gif").string();
-            GifRecording recording;
-            std::string why;
-            recording.start(file, CaptureShape::raw, GifRecording::Replace::existing_file, why);
-            // Noise compresses badly: some frames of a 100 x 100 square of it fill 64 KB.
-            std::mt19937 random(3);
-            int shown = 0;
-            for (; shown < 100 && recording.active(); ++shown) {
-                Page noise{};
-                for (int y = 0; y < 100; ++y) {
-                    for (int x = 0; x < 100; ++x) {
-                        pixel(noise, x, y) = static_cast<uint8_t>(random() & 0x0F);
-                    }
+    const auto text = test::on_a_small_filesystem(small, [&](int report) {
+        dup2(report, STDERR_FILENO);
+        const std::string file = (small / "full.gif").string();
+        GifRecording recording;
+        std::string why;
+        recording.start(file, CaptureShape::raw, GifRecording::Replace::existing_file, why);
+        // Noise compresses badly: some frames of a 100 x 100 square of it fill 64 KB.
+        std::mt19937 random(3);
+        int shown = 0;
+        for (; shown < 100 && recording.active(); ++shown) {
+            Page noise{};
+            for (int y = 0; y < 100; ++y) {
+                for (int x = 0; x < 100; ++x) {
+                    pixel(noise, x, y) = static_cast<uint8_t>(random() & 0x0F);
                 }
-                recording.show(noise, static_cast<uint64_t>(shown) * 100);
             }
-            const test::GifMovie movie = test::read_gif(file);
-            text = "|" + std::to_string(recording.failed()) + "|" +
-                   std::to_string(shown > 2 && movie.ok &&
-                                  static_cast<int>(movie.frames.size()) == shown - 1);
+            recording.show(noise, static_cast<uint64_t>(shown) * 100);
         }
-        (void)!write(report[1], text.data(), text.size());
-        _exit(0);
-    }
-    ::close(report[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) {
-        text.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(report[0]);
-    waitpid(pid, nullptr, 0);
-    if (text == "skip") {
+        const test::GifMovie movie = test::read_gif(file);
+        return "|" + std::to_string(recording.failed()) + "|" +
+               std::to_string(shown > 2 && movie.ok &&
+                              static_cast<int>(movie.frames.size()) == shown - 1);
+    });
+    if (!text) {
         GTEST_SKIP() << "no small filesystem can be mounted here";
     }
-    EXPECT_EQ(text, "wirebox: the recording into \"" + (small / "full.gif").string() +
-                        "\" stopped: no space left on the device\n|1|1");
+    EXPECT_EQ(*text, "wirebox: the recording into \"" + (small / "full.gif").string() +
+                         "\" stopped: no space left on the device\n|1|1");
 }
 
 }  // namespace

@@ -1,43 +1,20 @@
 // Key scripts and key logs as a user meets them: settings of a built program, run headless.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/png_read.h"
 #include "support/process.h"
 #include "support/scratch.h"
 
-namespace wirebox {
+namespace wirebox::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::read_png;
-using test::run_program;
-using test::Scratch;
-
-std::vector<std::string> pictures_in(const fs::path& dir) {
-    std::vector<std::string> names;
-    if (fs::is_directory(dir)) {
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            names.push_back(entry.path().filename().string());
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // A literal's bytes, zeros included.
 template <size_t size>
@@ -60,9 +37,9 @@ std::map<std::string, std::string> headless(const fs::path& shots,
 }
 
 void expect_same_pictures(const fs::path& got, const fs::path& expected) {
-    const auto names = pictures_in(expected);
+    const auto names = files_in(expected);
     ASSERT_FALSE(names.empty());
-    ASSERT_EQ(pictures_in(got), names);
+    ASSERT_EQ(files_in(got), names);
     for (const auto& name : names) {
         const auto a = read_png((got / name).string());
         const auto b = read_png((expected / name).string());
@@ -106,7 +83,7 @@ TEST(KeyScriptRun, TheEndOfTheScriptIsTheEndOfInput) {
         run_program("boxmove", "   ", headless(scratch / "shots", {{"WIREBOX_KEYS", "Right"}}));
     EXPECT_EQ(result.status, 3);
     EXPECT_EQ(result.err, "wirebox: keyboard input ended: the key script ended\n");
-    EXPECT_EQ(pictures_in(scratch / "shots").size(), 4u);
+    EXPECT_EQ(files_in(scratch / "shots").size(), 4u);
 }
 
 TEST(KeyScriptRun, BadSettingsAreOneLineAndStatusTwoBeforeTheScreenOpens) {
@@ -204,8 +181,8 @@ TEST(KeyLog, AFailedWriteIsToldOnceAndTheProgramGoesOn) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err,
               "wirebox: the key log \"/dev/full\" stopped: no space left on the device\n");
-    EXPECT_EQ(pictures_in(scratch / "shots").size(), 9u);
+    EXPECT_EQ(files_in(scratch / "shots").size(), 9u);
 }
 
 }  // namespace
-}  // namespace wirebox
+}  // namespace wirebox::test

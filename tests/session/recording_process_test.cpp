@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/gif_check.h"
 #include "support/gif_read.h"
-#include "support/png_read.h"
 #include "support/process.h"
 #include "support/scratch.h"
 
@@ -33,37 +33,8 @@ std::string cuberot_keys(int count) {
     return codes;
 }
 
-// The numbered snapshots in `dir`, with consecutive equal ones taken as one picture shown.
-std::vector<Page> distinct_pictures(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    std::vector<Page> shown;
-    for (const std::string& name : names) {
-        const PngImage image = read_png((dir / name).string());
-        EXPECT_TRUE(image.ok) << name;
-        if (shown.empty() || shown.back() != image.pixels) {
-            shown.push_back(image.pixels);
-        }
-    }
-    return shown;
-}
-
-// Every frame is the snapshot it stands for, through the 4:3 mapping unless raw; each frame
-// lasts one key delay.
-void expect_frames_are(const GifMovie& movie, const std::vector<Page>& shown, int delay_cs = 40) {
-    ASSERT_TRUE(movie.ok) << movie.error;
-    ASSERT_EQ(movie.frames.size(), shown.size());
-    for (size_t i = 0; i < shown.size(); ++i) {
-        EXPECT_EQ(people_picture_mismatch(shown[i], movie.frames[i].picture.data(), movie.width,
-                                          movie.height),
-                  "")
-            << "frame " << i;
-        EXPECT_EQ(movie.frames[i].delay_cs, delay_cs) << "frame " << i;
-    }
-}
+// Each frame of a headless run lasts one key delay.
+constexpr int key_delay_cs = 40;
 
 TEST(Recording, AHeadlessRunGivesOneFramePerShownPictureHoweverItEnds) {
     const struct {
@@ -92,7 +63,7 @@ TEST(Recording, AHeadlessRunGivesOneFramePerShownPictureHoweverItEnds) {
         const std::vector<Page> shown = distinct_pictures(scratch / "shots");
         EXPECT_GT(shown.size(), 40u) << "most keys change the picture";
         const GifMovie movie = read_gif(gif.string());
-        expect_frames_are(movie, shown, c.delay_cs);
+        expect_frames_are(movie, shown, c.delay_cs, c.delay_cs);
         EXPECT_EQ(movie.width, *c.capture != '\0' ? 640 : 1400);
         EXPECT_EQ(movie.aspect_byte, *c.capture != '\0' ? 32 : 0);
     }
@@ -111,7 +82,7 @@ TEST(Recording, EndsOnTheFinalPictureOfTheRun) {
     EXPECT_EQ(run.status, 0) << run.err;
     const std::vector<Page> shown = distinct_pictures(scratch / "shots");
     EXPECT_EQ(shown.size(), 9u) << "a picture at each of the eight key waits, and the final one";
-    expect_frames_are(read_gif(gif.string()), shown);
+    expect_frames_are(read_gif(gif.string()), shown, key_delay_cs, key_delay_cs);
 }
 
 TEST(Recording, IsWholeWhenTheRunEndsBySigtermInTheMiddle) {
@@ -140,7 +111,7 @@ TEST(Recording, IsWholeWhenTheRunEndsBySigtermInTheMiddle) {
     kill(pid, SIGTERM);
     EXPECT_EQ(wait_for_child(pid).status, 128 + SIGTERM);
     close(input);
-    expect_frames_are(read_gif(gif.string()), distinct_pictures(shots));
+    expect_frames_are(read_gif(gif.string()), distinct_pictures(shots), key_delay_cs, key_delay_cs);
 
     // At any moment of a busy run after its first picture: a whole GIF, however many frames it
     // got to. (Before the first picture the file holds only the GIF's start, which giflib, like

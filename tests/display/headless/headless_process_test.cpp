@@ -14,13 +14,10 @@
 #include "support/process.h"
 #include "support/scratch.h"
 
-namespace wirebox {
+namespace wirebox::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::read_png;
-using test::run_program;
-using test::Scratch;
 
 const std::map<std::string, std::string> no_display = {
     {"WIREBOX_DISPLAY", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"WIREBOX_SNAPSHOTS", ""}};
@@ -58,7 +55,7 @@ TEST(Headless, EndOfInputClosesTheModeAndExitsThree) {
 
 class Snapshots : public ::testing::Test {
   protected:
-    test::ProcessResult run(const std::string& keys, const fs::path& dir) {
+    ProcessResult run(const std::string& keys, const fs::path& dir) {
         auto env = no_display;
         env["WIREBOX_DISPLAY"] = "headless";
         env["WIREBOX_SNAPSHOTS"] = dir.string();
@@ -158,4 +155,4 @@ TEST_F(Snapshots, AnUnusableDirectoryIsToldOnceAndTheProgramGoesOn) {
 }
 
 }  // namespace
-}  // namespace wirebox
+}  // namespace wirebox::test

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "pty_program.h"
+#include "support/gif_check.h"
 #include "support/gif_read.h"
-#include "support/png_read.h"
 #include "support/scratch.h"
 
 namespace wirebox::test {
@@ -74,31 +74,10 @@ TEST(TerminalRecording, HoldsEveryShownPictureHoweverTheRunEnds) {
         ASSERT_TRUE(boxmove.wait_exit(20s, status));
         EXPECT_EQ(status, c.status) << boxmove.errors();
 
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(shots)) {
-            names.push_back(entry.path().string());
-        }
-        std::sort(names.begin(), names.end());
-        std::vector<Page> shown;
-        for (const std::string& name : names) {
-            const Page page = read_png(name).pixels;
-            if (shown.empty() || shown.back() != page) {
-                shown.push_back(page);
-            }
-        }
+        const std::vector<Page> shown = distinct_pictures(shots);
         ASSERT_EQ(shown.size(), 3u) << "the first picture, and one for each arrow";
-        const GifMovie movie = read_gif(gif.string());
-        ASSERT_TRUE(movie.ok) << movie.error;
-        ASSERT_EQ(movie.frames.size(), shown.size());
-        for (size_t i = 0; i < shown.size(); ++i) {
-            EXPECT_EQ(people_picture_mismatch(shown[i], movie.frames[i].picture.data(), movie.width,
-                                              movie.height),
-                      "")
-                << "frame " << i;
-            // Each was on the screen for at least the 50 ms before the next key.
-            EXPECT_GE(movie.frames[i].delay_cs, 5) << "frame " << i;
-            EXPECT_LE(movie.frames[i].delay_cs, 500) << "frame " << i;
-        }
+        // Each was on the screen for at least the 50 ms before the next key.
+        expect_frames_are(read_gif(gif.string()), shown, 5, 500);
     }
 }
 

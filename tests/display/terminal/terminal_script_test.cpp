@@ -4,12 +4,11 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "pty_program.h"
+#include "support/files.h"
 #include "support/scratch.h"
 
 namespace wirebox::test {
@@ -17,13 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 PtyOptions echo_options(const fs::path& codes, const std::string& script,
                         const std::string& delay) {

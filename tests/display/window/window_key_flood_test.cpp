@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "support/process.h"
 #include "window_programs.h"
 #include "x_desktop.h"
@@ -14,13 +11,6 @@ namespace wirebox::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string read_file(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 TEST(WindowKeyFlood, KeysTypedWhileTheProgramIsBusyAllArriveInOrder) {
     if (!XDesktop::xvfb_installed()) {

@@ -1,7 +1,16 @@
 // What the window tests share about the programs they start.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "support/files.h"
+#include "x_desktop.h"
 
 namespace wirebox::test {
 
@@ -12,5 +21,46 @@ inline std::string lsan_options() {
 
 // The title names the program and how to end it.
 inline const std::string boxmove_title = "boxmove \u2014 arrows move, space ends";
+
+// A desktop of its own for each test, skipped where there is no Xvfb.
+class WindowProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!XDesktop::xvfb_installed()) {
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+        }
+        desktop_ = std::make_unique<XDesktop>();
+        ASSERT_TRUE(desktop_->ok()) << desktop_->problem();
+        dir_ = desktop_->dir();
+    }
+
+    // Starts a program in a window on the desktop, with snapshots into dir/shots.
+    std::unique_ptr<Child> start(const std::vector<std::string>& argv,
+                                 std::map<std::string, std::string> env = {}) {
+        env["WIREBOX_DISPLAY"] = "window";
+        env["LSAN_OPTIONS"] = lsan_options();
+        env["WIREBOX_SNAPSHOTS"] = dir_ + "/shots";
+        return std::make_unique<Child>(argv, desktop_->env(env), dir_, dir_ + "/stderr.txt");
+    }
+
+    int ends(Child& child) {
+        using namespace std::chrono_literals;
+        int status = -1;
+        EXPECT_TRUE(child.wait(20s, status)) << "still running; stderr: " << stderr_text();
+        return status;
+    }
+
+    std::string stderr_text() const { return read_file(dir_ + "/stderr.txt"); }
+
+    // The window's title as it is now.
+    std::string title(const std::string& window) const {
+        std::string name;
+        desktop_->run({"xdotool", "getwindowname", window}, &name);
+        return name.substr(0, name.find('\n'));
+    }
+
+    std::unique_ptr<XDesktop> desktop_;
+    std::string dir_;
+};
 
 }  // namespace wirebox::test

@@ -1,12 +1,8 @@
 // Key scripts and key logs in a real window: a script types at its delay, each key shown as it
 // lands, then the user's keys take over; a user key stops a script; a logged session replays.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "support/png_read.h"
@@ -19,54 +15,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<std::string> pictures_in(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (const dirent* entry = readdir(d)) {
-            if (entry->d_name[0] == '0') {
-                names.push_back(entry->d_name);
-            }
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-class WindowScriptTest : public ::testing::Test {
+class WindowScriptTest : public WindowProgramTest {
   protected:
-    void SetUp() override {
-        if (!XDesktop::xvfb_installed()) {
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-        }
-        desktop_ = std::make_unique<XDesktop>();
-        ASSERT_TRUE(desktop_->ok()) << desktop_->problem();
-        dir_ = desktop_->dir();
-    }
-
-    std::unique_ptr<Child> start(const std::vector<std::string>& argv,
-                                 std::map<std::string, std::string> env) {
-        env["WIREBOX_DISPLAY"] = "window";
-        env["LSAN_OPTIONS"] = lsan_options();
-        env["WIREBOX_SNAPSHOTS"] = dir_ + "/shots";
-        return std::make_unique<Child>(argv, desktop_->env(env), dir_, dir_ + "/stderr.txt");
-    }
-
-    int ends(Child& child) {
-        int status = -1;
-        EXPECT_TRUE(child.wait(20s, status)) << "still running; stderr: " << stderr_text();
-        return status;
-    }
-
-    std::string stderr_text() const { return read_file(dir_ + "/stderr.txt"); }
-
     // The window's snapshots against a headless run of `program` with `env`.
     void expect_headless_pictures(const std::string& program,
                                   std::map<std::string, std::string> env,
@@ -76,17 +26,14 @@ class WindowScriptTest : public ::testing::Test {
         env["WIREBOX_SNAPSHOTS"] = shots;
         const auto headless = run_program(program, input, env);
         ASSERT_EQ(headless.status, 0) << headless.err;
-        const auto expected = pictures_in(shots);
+        const auto expected = files_in(shots, "0");
         ASSERT_FALSE(expected.empty());
-        ASSERT_EQ(pictures_in(dir_ + "/shots"), expected);
+        ASSERT_EQ(files_in(dir_ + "/shots", "0"), expected);
         for (const auto& name : expected) {
             EXPECT_EQ(read_png(dir_ + "/shots/" + name).pixels, read_png(shots + "/" + name).pixels)
                 << name;
         }
     }
-
-    std::unique_ptr<XDesktop> desktop_;
-    std::string dir_;
 };
 
 TEST_F(WindowScriptTest, ASessionTypedByHandIsLoggedAndReplaysHeadlessToTheSamePictures) {

@@ -1,13 +1,13 @@
 // The window on a real X server: keys typed as a user types them, pictures read back.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "support/gif_check.h"
 #include "support/gif_read.h"
 #include "support/png_read.h"
 #include "support/process.h"
@@ -20,67 +20,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// In the sanitizer build: libraries that SDL loads keep a few allocations until the process ends.
-// Only those are forgiven; a leak of ours still fails.
-std::vector<std::string> files_in(const std::string& dir, const std::string& prefix) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (const dirent* entry = readdir(d)) {
-            const std::string name = entry->d_name;
-            if (name.rfind(prefix, 0) == 0) {
-                names.push_back(name);
-            }
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-class WindowTest : public ::testing::Test {
+class WindowTest : public WindowProgramTest {
   protected:
-    void SetUp() override {
-        if (!XDesktop::xvfb_installed()) {
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-        }
-        desktop_ = std::make_unique<XDesktop>();
-        ASSERT_TRUE(desktop_->ok()) << desktop_->problem();
-        dir_ = desktop_->dir();
-    }
-
-    // Starts a program in a window on the desktop, with snapshots into dir/shots.
-    std::unique_ptr<Child> start(const std::vector<std::string>& argv,
-                                 std::map<std::string, std::string> env = {}) {
-        env["WIREBOX_DISPLAY"] = "window";
-        env["LSAN_OPTIONS"] = lsan_options();
-        env["WIREBOX_SNAPSHOTS"] = dir_ + "/shots";
-        return std::make_unique<Child>(argv, desktop_->env(env), dir_, dir_ + "/stderr.txt");
-    }
-
     int snapshots() const { return static_cast<int>(files_in(dir_ + "/shots", "0").size()); }
 
     // Waits until the program has called getch `count` times.
     bool waits_reached(int count) {
         return eventually([&] { return snapshots() >= count; });
     }
-
-    int ends(Child& child) {
-        int status = -1;
-        EXPECT_TRUE(child.wait(20s, status)) << "still running; stderr: " << stderr_text();
-        return status;
-    }
-
-    std::string stderr_text() const { return read_file(dir_ + "/stderr.txt"); }
-
-    std::unique_ptr<XDesktop> desktop_;
-    std::string dir_;
 };
 
 TEST_F(WindowTest, ArrowsMoveTheBoxAsTheirCodesDoAndPrintScreenSavesThePicture) {
@@ -140,24 +87,21 @@ TEST_F(WindowTest, CtrlPrintScreenRecordsWhatIsShownUntilItIsPressedAgain) {
                                     folder, dir_ + "/stderr.txt");
         const std::string window = desktop_->find_window(boxmove_title);
         ASSERT_FALSE(window.empty()) << stderr_text();
-        const auto title = [&] {
-            std::string name;
-            desktop_->run({"xdotool", "getwindowname", window}, &name);
-            return name.substr(0, name.find('\n'));
-        };
         ASSERT_TRUE(eventually([&] { return files_in(shots, "0").size() == 1; }));
 
         ASSERT_TRUE(desktop_->type(window, {"ctrl+Print"}));
         EXPECT_TRUE(eventually(
-            [&] { return title() == "\u25CF recording \u2014 " + boxmove_title; }, 1500ms))
-            << title();
+            [&] { return title(window) == "\u25CF recording \u2014 " + boxmove_title; }, 1500ms))
+            << title(window);
         ASSERT_TRUE(desktop_->type(window, {"Right", "Up", "Print"}));
         ASSERT_TRUE(eventually([&] { return files_in(shots, "0").size() == 5; }));
         ASSERT_TRUE(eventually([&] { return files_in(folder, "boxmove-").size() == 2; }));
         ASSERT_TRUE(desktop_->type(window, {"ctrl+Print"}));
-        EXPECT_TRUE(eventually([&] { return title().rfind("saved boxmove-", 0) == 0; }, 1500ms))
-            << title();
-        EXPECT_TRUE(eventually([&] { return title() == boxmove_title; }, 4s)) << title();
+        EXPECT_TRUE(
+            eventually([&] { return title(window).rfind("saved boxmove-", 0) == 0; }, 1500ms))
+            << title(window);
+        EXPECT_TRUE(eventually([&] { return title(window) == boxmove_title; }, 4s))
+            << title(window);
         ASSERT_TRUE(desktop_->type(window, {"Left", "space"}));
         EXPECT_EQ(ends(*boxmove), 0) << stderr_text();
 
@@ -169,26 +113,14 @@ TEST_F(WindowTest, CtrlPrintScreenRecordsWhatIsShownUntilItIsPressedAgain) {
 
         // The pictures shown while it ran: the first, and one for each arrow (its first code
         // changed nothing); not the one after the Left that came after the recording ended.
-        std::vector<Page> shown;
-        for (const std::string& name : files_in(shots, "0")) {
-            const Page page = read_png(shots + "/" + name).pixels;
-            if ((shown.empty() || shown.back() != page) && shown.size() < 3) {
-                shown.push_back(page);
-            }
-        }
+        std::vector<Page> shown = distinct_pictures(shots);
+        shown.resize(std::min<size_t>(shown.size(), 3));
         const GifMovie movie = read_gif(folder + "/" + gif_name);
         ASSERT_TRUE(movie.ok) << movie.error;
         EXPECT_EQ(movie.width, raw ? 640 : 1400);
         EXPECT_EQ(movie.height, raw ? 350 : 1050);
         EXPECT_EQ(movie.aspect_byte, raw ? 32 : 0);
-        ASSERT_EQ(movie.frames.size(), shown.size());
-        for (size_t i = 0; i < shown.size(); ++i) {
-            EXPECT_EQ(people_picture_mismatch(shown[i], movie.frames[i].picture.data(), movie.width,
-                                              movie.height),
-                      "")
-                << "frame " << i;
-            EXPECT_GT(movie.frames[i].delay_cs, 0) << "frame " << i;
-        }
+        expect_frames_are(movie, shown, 1);
 
         const PngImage picture = read_png(folder + "/" + png_name);
         EXPECT_EQ(picture.width, raw ? 640 : 1400);
@@ -540,24 +472,21 @@ TEST_F(WindowTest, PrintScreenSaysInTheTitleForAMomentWhatItSaved) {
         dir_ + "/stderr.txt");
     const std::string window = desktop_->find_window(boxmove_title);
     ASSERT_FALSE(window.empty()) << stderr_text();
-    const auto title = [&] {
-        std::string name;
-        desktop_->run({"xdotool", "getwindowname", window}, &name);
-        return name.substr(0, name.find('\n'));
-    };
 
     ASSERT_TRUE(desktop_->type(window, {"Print"}));
     ASSERT_TRUE(eventually([&] { return files_in(folder, "boxmove-").size() == 1; }));
     const std::string saved = files_in(folder, "boxmove-")[0];
-    EXPECT_TRUE(eventually([&] { return title() == "saved " + saved; }, 1500ms)) << title();
-    EXPECT_TRUE(eventually([&] { return title() == boxmove_title; }, 4s)) << title();
+    EXPECT_TRUE(eventually([&] { return title(window) == "saved " + saved; }, 1500ms))
+        << title(window);
+    EXPECT_TRUE(eventually([&] { return title(window) == boxmove_title; }, 4s)) << title(window);
 
     // Its folder gone, nothing can be saved: the title says so, standard error says where.
     std::filesystem::remove_all(folder);
     ASSERT_TRUE(desktop_->type(window, {"Print"}));
-    EXPECT_TRUE(eventually([&] { return title() == "the picture could not be saved"; }, 1500ms))
-        << title();
-    EXPECT_TRUE(eventually([&] { return title() == boxmove_title; }, 4s)) << title();
+    EXPECT_TRUE(
+        eventually([&] { return title(window) == "the picture could not be saved"; }, 1500ms))
+        << title(window);
+    EXPECT_TRUE(eventually([&] { return title(window) == boxmove_title; }, 4s)) << title(window);
     const std::string err = stderr_text();
     EXPECT_EQ(err.rfind("wirebox: the picture was not saved in \"" + folder + "\": ", 0), 0u)
         << err;
