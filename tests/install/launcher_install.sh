@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # launcher_install.sh SOURCE: on a fresh copy of SOURCE, `./wirebox install` with no prefix
 # installs into ~/.local without root, `uninstall` takes away every file it put there, and
 # `package` writes the .deb into the caller's folder and prints its path.
 set -uo pipefail
+# shellcheck source=../support/fresh_checkout.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/fresh_checkout.sh"
 
 source_dir=$1
-scratch="$(mktemp -d "${TMPDIR:-/tmp}/wirebox-launcher-install.XXXXXX")"
-trap 'rm -rf "$scratch"' EXIT
-checkout="$scratch/checkout"
-mkdir -p "$checkout" "$scratch/caller" "$scratch/home"
-tar -C "$source_dir" -c --exclude='./build*' --exclude=./.git --exclude=node_modules \
-    --exclude='./wirebox_*.deb' . | tar -x -C "$checkout"
+fresh_checkout "$source_dir" launcher-install
+mkdir -p "$scratch/caller" "$scratch/home"
 
 failed=0
 fail() {

@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # configure_failure.sh SOURCE: a configure that cannot find a library shows cmake's own reason and
 # names what to install: the Debian package, or on a system without apt the usual names of
 # everything the programs need.
 set -uo pipefail
+# shellcheck source=../support/fresh_checkout.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/fresh_checkout.sh"
 
 source_dir=$1
-scratch="$(mktemp -d "${TMPDIR:-/tmp}/wirebox-configure.XXXXXX")"
-trap 'rm -rf "$scratch"' EXIT
-checkout="$scratch/checkout"
-mkdir -p "$checkout" "$scratch/no-apt"
-tar -C "$source_dir" -c --exclude='./build*' --exclude=./.git --exclude=node_modules . |
-    tar -x -C "$checkout"
+fresh_checkout "$source_dir" configure
+mkdir -p "$scratch/no-apt"
 
 failed=0
 # expect WHAT TEXT FILE: FILE holds TEXT.

@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # first_builds.sh SOURCE: two first calls of the launcher at once, on a fresh copy of SOURCE,
 # each from a folder of its own with a relative snapshot directory. Both must build (one waits
 # for the other), run in their caller's folder, build no test, and a later call must print
 # nothing but the program's own output.
 set -uo pipefail
+# shellcheck source=../support/fresh_checkout.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/fresh_checkout.sh"
 
 source_dir=$1
-scratch="$(mktemp -d "${TMPDIR:-/tmp}/wirebox-first-builds.XXXXXX")"
-trap 'rm -rf "$scratch"' EXIT
-checkout="$scratch/checkout"
-mkdir -p "$checkout" "$scratch/one" "$scratch/two"
-tar -C "$source_dir" -c --exclude='./build*' --exclude=./.git --exclude=node_modules . |
-    tar -x -C "$checkout"
+fresh_checkout "$source_dir" first-builds
+mkdir -p "$scratch/one" "$scratch/two"
 
 failed=0
 fail() {
