@@ -77,7 +77,7 @@ TEST(TerminalRecording, HoldsEveryShownPictureHoweverTheRunEnds) {
         const std::vector<Page> shown = distinct_pictures(shots);
         ASSERT_EQ(shown.size(), 3u) << "the first picture, and one for each arrow";
         // Each was on the screen for at least the 50 ms before the next key.
-        expect_frames_are(read_gif(gif.string()), shown, 5, 500);
+        ASSERT_NO_FATAL_FAILURE(expect_frames_are(read_gif(gif.string()), shown, 5, 500));
     }
 }
 

@@ -13,24 +13,21 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(WindowWithoutStandardError, AMessageGoesNowhereAndTheProgramStillTakesKeys) {
-    if (!XDesktop::xvfb_installed()) {
-        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-    }
-    XDesktop desktop;
-    ASSERT_TRUE(desktop.ok()) << desktop.problem();
+using WindowWithoutStandardError = WindowProgramTest;
+
+TEST_F(WindowWithoutStandardError, AMessageGoesNowhereAndTheProgramStillTakesKeys) {
     // A plain file where the snapshot folder should be: the program says so once the window is
     // open, on the standard error it does not have.
-    const std::string blocked = desktop.dir() + "/blocked";
+    const std::string blocked = dir_ + "/blocked";
     std::ofstream(blocked) << "a file, not a folder";
     Child boxmove({"/bin/sh", "-c", "exec \"$0\" 2>&-", bin_path("boxmove")},
-                  desktop.env({{"WIREBOX_DISPLAY", "window"},
-                               {"LSAN_OPTIONS", lsan_options()},
-                               {"WIREBOX_SNAPSHOTS", blocked + "/shots"}}),
-                  desktop.dir(), desktop.dir() + "/stderr.txt");
-    const std::string window = desktop.find_window(boxmove_title);
+                  desktop_->env({{"WIREBOX_DISPLAY", "window"},
+                                 {"LSAN_OPTIONS", lsan_options()},
+                                 {"WIREBOX_SNAPSHOTS", blocked + "/shots"}}),
+                  dir_, dir_ + "/stderr.txt");
+    const std::string window = desktop_->find_window(boxmove_title);
     ASSERT_FALSE(window.empty()) << "no window titled boxmove";
-    ASSERT_TRUE(desktop.type(window, {"Right", "space"}));
+    ASSERT_TRUE(desktop_->type(window, {"Right", "space"}));
     int status = -1;
     ASSERT_TRUE(boxmove.wait(20s, status)) << "the program stopped taking keys";
     EXPECT_EQ(status, 0);

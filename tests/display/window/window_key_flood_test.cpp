@@ -12,20 +12,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(WindowKeyFlood, KeysTypedWhileTheProgramIsBusyAllArriveInOrder) {
-    if (!XDesktop::xvfb_installed()) {
-        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-    }
-    XDesktop desktop;
-    ASSERT_TRUE(desktop.ok()) << desktop.problem();
-    const std::string codes_file = desktop.dir() + "/codes.txt";
-    const std::string errors = desktop.dir() + "/stderr.txt";
+using WindowKeyFlood = WindowProgramTest;
+
+TEST_F(WindowKeyFlood, KeysTypedWhileTheProgramIsBusyAllArriveInOrder) {
+    const std::string codes_file = dir_ + "/codes.txt";
+    const std::string errors = dir_ + "/stderr.txt";
     Child echo({bin_path("key_echo"), codes_file},
-               desktop.env({{"WIREBOX_DISPLAY", "window"}, {"LSAN_OPTIONS", lsan_options()}}),
-               desktop.dir(), errors);
-    const std::string window = desktop.find_window("key_echo");
+               desktop_->env({{"WIREBOX_DISPLAY", "window"}, {"LSAN_OPTIONS", lsan_options()}}),
+               dir_, errors);
+    const std::string window = desktop_->find_window("key_echo");
     ASSERT_FALSE(window.empty()) << read_file(errors);
-    ASSERT_EQ(desktop.run({"xdotool", "windowfocus", "--sync", window}), 0);
+    ASSERT_EQ(desktop_->run({"xdotool", "windowfocus", "--sync", window}), 0);
 
     // Typed while the program is stopped, so that all of them wait at once.
     std::vector<std::string> argv = {"xdotool", "key", "--delay", "0"};
@@ -37,7 +34,7 @@ TEST(WindowKeyFlood, KeysTypedWhileTheProgramIsBusyAllArriveInOrder) {
     argv.push_back("Escape");
     expected += "27\n";
     kill(echo.pid(), SIGSTOP);
-    const int typed = desktop.run(argv);
+    const int typed = desktop_->run(argv);
     kill(echo.pid(), SIGCONT);
     ASSERT_EQ(typed, 0);
     int status = -1;

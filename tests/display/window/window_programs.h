@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/png_read.h"
+#include "support/process.h"
 #include "x_desktop.h"
 
 namespace wirebox::test {
@@ -51,6 +53,24 @@ class WindowProgramTest : public ::testing::Test {
     }
 
     std::string stderr_text() const { return read_file(dir_ + "/stderr.txt"); }
+
+    // The window's snapshots against a headless run of `program` with `env`.
+    void expect_headless_pictures(const std::string& program,
+                                  std::map<std::string, std::string> env,
+                                  const std::string& input) {
+        const std::string shots = dir_ + "/headless";
+        env["WIREBOX_DISPLAY"] = "headless";
+        env["WIREBOX_SNAPSHOTS"] = shots;
+        const auto headless = run_program(program, input, env);
+        ASSERT_EQ(headless.status, 0) << headless.err;
+        const auto expected = files_in(shots, "0");
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(files_in(dir_ + "/shots", "0"), expected);
+        for (const auto& name : expected) {
+            EXPECT_EQ(read_png(dir_ + "/shots/" + name).pixels, read_png(shots + "/" + name).pixels)
+                << name;
+        }
+    }
 
     // The window's title as it is now.
     std::string title(const std::string& window) const {

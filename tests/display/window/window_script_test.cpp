@@ -5,7 +5,6 @@
 #include <chrono>
 #include <thread>
 
-#include "support/png_read.h"
 #include "support/process.h"
 #include "window_programs.h"
 #include "x_desktop.h"
@@ -15,26 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class WindowScriptTest : public WindowProgramTest {
-  protected:
-    // The window's snapshots against a headless run of `program` with `env`.
-    void expect_headless_pictures(const std::string& program,
-                                  std::map<std::string, std::string> env,
-                                  const std::string& input) {
-        const std::string shots = dir_ + "/headless";
-        env["WIREBOX_DISPLAY"] = "headless";
-        env["WIREBOX_SNAPSHOTS"] = shots;
-        const auto headless = run_program(program, input, env);
-        ASSERT_EQ(headless.status, 0) << headless.err;
-        const auto expected = files_in(shots, "0");
-        ASSERT_FALSE(expected.empty());
-        ASSERT_EQ(files_in(dir_ + "/shots", "0"), expected);
-        for (const auto& name : expected) {
-            EXPECT_EQ(read_png(dir_ + "/shots/" + name).pixels, read_png(shots + "/" + name).pixels)
-                << name;
-        }
-    }
-};
+using WindowScriptTest = WindowProgramTest;
 
 TEST_F(WindowScriptTest, ASessionTypedByHandIsLoggedAndReplaysHeadlessToTheSamePictures) {
     const std::string log = dir_ + "/session.keys";

@@ -44,18 +44,7 @@ TEST_F(WindowTest, ArrowsMoveTheBoxAsTheirCodesDoAndPrintScreenSavesThePicture) 
     EXPECT_EQ(ends(*boxmove), 0) << stderr_text();
 
     // The same moves as key codes, headless: the same pictures, and PrintScreen was no key.
-    const std::string headless_shots = dir_ + "/headless";
-    const auto headless =
-        run_program("boxmove", std::string("\0M\0M\0H ", 7),
-                    {{"WIREBOX_DISPLAY", "headless"}, {"WIREBOX_SNAPSHOTS", headless_shots}});
-    ASSERT_EQ(headless.status, 0) << headless.err;
-    const auto expected = files_in(headless_shots, "0");
-    ASSERT_EQ(files_in(dir_ + "/shots", "0"), expected);
-    for (const auto& name : expected) {
-        EXPECT_EQ(read_png(dir_ + "/shots/" + name).pixels,
-                  read_png(headless_shots + "/" + name).pixels)
-            << name;
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_headless_pictures("boxmove", {}, std::string("\0M\0M\0H ", 7)));
 
     const auto saved = files_in(dir_, "boxmove-");
     ASSERT_EQ(saved.size(), 1u);
@@ -65,7 +54,7 @@ TEST_F(WindowTest, ArrowsMoveTheBoxAsTheirCodesDoAndPrintScreenSavesThePicture) 
     ASSERT_EQ(picture.indexed.size(), 1400u * 1050u);
     EXPECT_EQ(picture.palette_size, 16);
     EXPECT_FALSE(picture.has_phys);
-    EXPECT_EQ(people_picture_mismatch(read_png(headless_shots + "/00000007.png").pixels,
+    EXPECT_EQ(people_picture_mismatch(read_png(dir_ + "/headless/00000007.png").pixels,
                                       picture.indexed.data(), picture.width, picture.height),
               "");
 }
@@ -120,7 +109,7 @@ TEST_F(WindowTest, CtrlPrintScreenRecordsWhatIsShownUntilItIsPressedAgain) {
         EXPECT_EQ(movie.width, raw ? 640 : 1400);
         EXPECT_EQ(movie.height, raw ? 350 : 1050);
         EXPECT_EQ(movie.aspect_byte, raw ? 32 : 0);
-        expect_frames_are(movie, shown, 1);
+        ASSERT_NO_FATAL_FAILURE(expect_frames_are(movie, shown, 1));
 
         const PngImage picture = read_png(folder + "/" + png_name);
         EXPECT_EQ(picture.width, raw ? 640 : 1400);
