@@ -1,51 +1,14 @@
 // Key scripts and the key log in the browser build: a program module started with the settings in
 // its ENV, as the page starts it, on a canvas of the test's own.
 import assert from 'node:assert/strict';
-import { accessSync, constants } from 'node:fs';
-import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { describe, test } from 'node:test';
 
-import { chromium } from 'playwright-core';
+import { newPage, siteForTests } from './helpers.mjs';
 
-import { serve } from '../../web/serve.mjs';
-
-const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const site = process.env.WIREBOX_SITE ?? path.join(repo, 'build-web/site');
-
-function chromiumOnPath() {
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const file = path.join(dir, name);
-      try {
-        accessSync(file, constants.X_OK);
-        return file;
-      } catch {}
-    }
-  }
-  throw new Error('Chromium is not on PATH: install Debian\'s chromium package');
-}
-
-let server;
-let browser;
 let page;
-
-before(async () => {
-  let url;
-  ({ server, url } = await serve(site));
-  browser = await chromium.launch({
-    executablePath: chromiumOnPath(),
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
-  });
-  page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
-  page.on('pageerror', (error) => assert.fail(`the page failed: ${error}`));
+siteForTests(async ({ browser, url }) => {
+  page = await newPage(browser, { viewport: { width: 1280, height: 900 } });
   await page.goto(url);
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
 });
 
 // Starts `program` on a fresh canvas with `env` in its environment; window.run holds what it
