@@ -41,8 +41,14 @@ async function startProgram(program, env) {
   }, { program, env });
 }
 
+// The key waits on the test's canvas, not the page's own.
 async function keyWaits() {
   return page.evaluate(() => Number(document.getElementById('script-canvas').dataset.keyWaits ?? 0));
+}
+
+async function waitForKeyWait(count) {
+  await page.waitForFunction(
+    (n) => Number(document.getElementById('script-canvas').dataset.keyWaits) >= n, count);
 }
 
 async function keyLog() {
@@ -62,12 +68,12 @@ describe('key scripts in the browser', () => {
       WIREBOX_KEYLOG: '/session.keys',
     });
     // One wait before each key of the script, then the wait for the user.
-    await page.waitForFunction(() => Number(document.getElementById('script-canvas').dataset.keyWaits) >= 4);
+    await waitForKeyWait(4);
     const elapsed = await page.evaluate(() => performance.now() - window.run.started);
     assert.ok(elapsed >= 500, `three delays and the pause took only ${elapsed} ms`);
     assert.equal(await keyLog(), 'Right*2 Up\n');
     await page.keyboard.press('ArrowLeft');
-    await page.waitForFunction(() => Number(document.getElementById('script-canvas').dataset.keyWaits) >= 5);
+    await waitForKeyWait(5);
     assert.equal(await keyLog(), 'Right*2 Up Left\n');
     await page.keyboard.press(' ');
     assert.equal(await exitStatus(), 0);
@@ -79,7 +85,7 @@ describe('key scripts in the browser', () => {
       WIREBOX_KEY_DELAY_MS: '400',
       WIREBOX_KEYLOG: '/session.keys',
     });
-    await page.waitForFunction(() => Number(document.getElementById('script-canvas').dataset.keyWaits) >= 2);
+    await waitForKeyWait(2);
     await page.keyboard.press('ArrowUp');
     // Longer than two of the script's delays: nothing more of it comes.
     await page.waitForTimeout(1000);
