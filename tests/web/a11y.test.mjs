@@ -5,21 +5,14 @@ import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { after, before, describe, test } from 'node:test';
 
-import { builtPrograms, keyWaits, newPage, openSite, start, waitForKeyWait, waitForState }
-  from './helpers.mjs';
+import {
+  builtPrograms, keyWaits, newPage, press, siteForTests, start, waitForKeyWait, waitForState,
+} from './helpers.mjs';
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'),
                                'utf8');
 
-let site;
-
-before(async () => {
-  site = await openSite();
-});
-
-after(async () => {
-  await site?.close();
-});
+const site = siteForTests();
 
 // axe-core's serious and critical findings, one line each.
 async function seriousViolations(page) {
@@ -41,12 +34,6 @@ async function message(page) {
     russian: document.getElementById('message-text').textContent.replace(/\s+/g, ' ').trim(),
     english: document.getElementById('message-english').textContent,
   }));
-}
-
-async function press(page, key) {
-  const waits = await keyWaits(page);
-  await page.keyboard.press(key);
-  await waitForKeyWait(page, waits + 1);
 }
 
 for (const [device, options] of [

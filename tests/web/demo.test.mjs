@@ -1,48 +1,16 @@
 // Demo links that play a key script, Copy link for the keys of a run, and Record.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { enlarged, readGif } from './gif.mjs';
+import { readGif } from './gif.mjs';
 import {
-  difference, keyWaits, nativeSnapshots, newPage, noNative, openSite, picture, start,
-  waitForKeyWait, waitForState,
+  difference, downloaded, enlarged, keyWaits, nativeSnapshots, newPage, noNative, palette,
+  picture, press, siteForTests, start, waitForState,
 } from './helpers.mjs';
 
 const desktop = { viewport: { width: 1280, height: 900 } };
-const palette = [
-  0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
-  0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
-];
 
-let site;
-
-before(async () => {
-  site = await openSite();
-});
-
-after(async () => {
-  await site?.close();
-});
-
-async function press(page, key) {
-  const waits = await keyWaits(page);
-  await page.keyboard.press(key);
-  await waitForKeyWait(page, waits + 1);
-}
-
-async function downloaded(download) {
-  const dir = mkdtempSync(path.join(tmpdir(), 'wirebox-web-'));
-  try {
-    const file = path.join(dir, 'download');
-    await download.saveAs(file);
-    return readFileSync(file);
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
-}
+const site = siteForTests();
 
 // The recording's structure, and its last frame against the picture the page shows.
 function checkRecording(bytes, shown, frameCount) {

@@ -6,9 +6,8 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { gzipSync } from 'node:zlib';
 
-import { site } from './support.mjs';
+import { builtPrograms, site } from './helpers.mjs';
 
-const { builtPrograms } = await import(path.join(site, 'programs.js'));
 const most = 120_000;
 
 test(`each program's .wasm and .js gzipped come to less than ${most} bytes`, () => {

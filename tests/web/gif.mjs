@@ -140,19 +140,3 @@ export function readGif(bytes) {
   }
   return { width, height, palette, frames, shown };
 }
-
-// A 640 x 350 picture as pictures for people show it: rows 3 times, column x over
-// [floor(x * 35 / 16), floor((x + 1) * 35 / 16)).
-export function enlarged(pixels) {
-  const column = new Array(1400);
-  for (let x = 0; x < 640; ++x) {
-    column.fill(x, Math.floor(x * 35 / 16), Math.floor((x + 1) * 35 / 16));
-  }
-  const out = new Uint8Array(1400 * 1050);
-  for (let y = 0; y < 1050; ++y) {
-    for (let x = 0; x < 1400; ++x) {
-      out[y * 1400 + x] = pixels[Math.floor(y / 3) * 640 + column[x]];
-    }
-  }
-  return out;
-}

@@ -1,11 +1,12 @@
 // What the page's tests share: the served site, Chromium, the canvas read back as colour
-// indices, PNG files, and the native programs' headless snapshots to compare with.
+// indices, downloads, PNG files, and the native programs' headless snapshots to compare with.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { accessSync, constants, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync }
   from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
 
@@ -17,7 +18,7 @@ export const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '
 export const site = process.env.WIREBOX_SITE ?? path.join(repo, 'build-web/site');
 export const { builtPrograms } = await import(path.join(site, 'programs.js'));
 // The host build's programs, for the pictures the page must equal: those of `./wirebox test`,
-// else those `./wirebox PROGRAM` builds.
+// else those `./wirebox web-test` and `./wirebox PROGRAM` build.
 export const nativeBin = process.env.WIREBOX_NATIVE_BIN ??
   ['build/bin', 'build-run/bin'].map((dir) => path.join(repo, dir))
     .find((dir) => builtPrograms.every((name) => existsSync(path.join(dir, name)))) ??
@@ -25,7 +26,7 @@ export const nativeBin = process.env.WIREBOX_NATIVE_BIN ??
 
 export const width = 640;
 export const height = 350;
-const palette = [
+export const palette = [
   0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
   0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
 ];
@@ -43,14 +44,25 @@ function chromiumOnPath() {
   throw new Error('Chromium is not on PATH: install Debian\'s chromium package');
 }
 
+const chromiumOptions = () => ({
+  executablePath: chromiumOnPath(),
+  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+         '--disable-component-update', '--disable-sync'],
+});
+
+export function launchChromium() {
+  return chromium.launch(chromiumOptions());
+}
+
+// A browser with a profile of its own in `dir`, as a person's is: not incognito.
+export function launchChromiumWithProfile(dir, options = {}) {
+  return chromium.launchPersistentContext(dir, { ...chromiumOptions(), ...options });
+}
+
 // The site served on a free port and one Chromium: { url, browser, close }.
 export async function openSite() {
   const { server, url } = await serve(site);
-  const browser = await chromium.launch({
-    executablePath: chromiumOnPath(),
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
-  });
+  const browser = await launchChromium();
   return {
     url,
     browser,
@@ -59,6 +71,21 @@ export async function openSite() {
       server.close();
     },
   };
+}
+
+// The site and Chromium for every test of the calling file, opened before the first and closed
+// after the last; the object's url and browser are there once the tests run. `setUp` runs in
+// the same hook, as the file's own top-level hooks would not wait for this one.
+export function siteForTests(setUp = async () => {}) {
+  const opened = {};
+  before(async () => {
+    Object.assign(opened, await openSite());
+    await setUp(opened);
+  });
+  after(async () => {
+    await opened.close?.();
+  });
+  return opened;
 }
 
 // A page in a context of its own; any error in the page fails the test.
@@ -90,6 +117,13 @@ export async function start(page, name) {
   await waitForKeyWait(page, 1);
 }
 
+// Types one key and waits until the program waits for the next one.
+export async function press(page, key) {
+  const waits = await keyWaits(page);
+  await page.keyboard.press(key);
+  await waitForKeyWait(page, waits + 1);
+}
+
 // The shown picture as colour indices, read back from the canvas: it holds a whole-number
 // enlargement, so every pixel's top-left sample is the pixel itself.
 export async function picture(page) {
@@ -112,6 +146,18 @@ export async function picture(page) {
     assert.notEqual(index, -1, `colour ${value.toString(16)} is not in the palette`);
     return index;
   });
+}
+
+// The bytes of a download, read through a file as a person gets them.
+export async function downloaded(download) {
+  const dir = mkdtempSync(path.join(tmpdir(), 'wirebox-web-'));
+  try {
+    const file = path.join(dir, 'download');
+    await download.saveAs(file);
+    return readFileSync(file);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 // PNG chunks by type, and the pixel rows (8-bit samples) after undoing the filters.
@@ -155,12 +201,39 @@ export function readPng(bytes) {
   return { chunks, width: w, height: h, depth: ihdr[8], colorType: ihdr[9], pixels: rows };
 }
 
+// A screen picture as pictures for people show it: 1400 x 1050, every row 3 times, screen
+// column x over output columns [floor(35x / 16), floor(35(x + 1) / 16)).
+export function enlarged(pixels) {
+  const column = new Array(1400);
+  for (let x = 0; x < width; ++x) {
+    column.fill(x, Math.floor(x * 35 / 16), Math.floor((x + 1) * 35 / 16));
+  }
+  const out = new Array(1400 * 1050);
+  for (let y = 0; y < 1050; ++y) {
+    for (let x = 0; x < 1400; ++x) {
+      out[y * 1400 + x] = pixels[Math.floor(y / 3) * width + column[x]];
+    }
+  }
+  return out;
+}
+
+// Asserts that a saved picture shows `screen`: the raw 640 x 350 file, or its 4:3 enlargement.
+export function assertSavedShows(png, screen, what) {
+  if (png.width === width && png.height === height) {
+    assert.deepEqual(png.pixels, screen, what);
+  } else {
+    assert.deepEqual([png.width, png.height], [1400, 1050], `${what}: its size`);
+    assert.deepEqual(png.pixels, enlarged(screen), what);
+  }
+}
+
 export const nativeBuilt = builtPrograms.every((name) => existsSync(path.join(nativeBin, name)));
 export const noNative = !nativeBuilt &&
   `the native programs are not built in ${nativeBin} (./wirebox test builds them)`;
 
-// The native program's headless snapshots for `codes` on standard input (and `env`): the
-// pictures at each key wait and at the end, as colour indices, and its exit status and error.
+// The native program's headless snapshots for `codes` on standard input (bytes, or a string of
+// one-byte characters) and `env`: the pictures at each key wait and at the end, as colour
+// indices, and its exit status and error.
 export function nativeSnapshots(name, codes, env = {}) {
   const dir = mkdtempSync(path.join(tmpdir(), 'wirebox-native-'));
   try {
@@ -168,7 +241,9 @@ export function nativeSnapshots(name, codes, env = {}) {
       cwd: dir,
       input: Buffer.from(codes),
       env: { ...process.env, WIREBOX_DISPLAY: 'headless', WIREBOX_SNAPSHOTS: 'shots', ...env },
+      stdio: ['pipe', 'ignore', 'pipe'],
     });
+    assert.ok(run.status !== null, `${name} ran to an end: ${run.error ?? run.signal}`);
     const shots = existsSync(path.join(dir, 'shots'))
       ? readdirSync(path.join(dir, 'shots')).filter((f) => /^\d{8}\.png$/.test(f)).sort()
       : [];
@@ -182,8 +257,11 @@ export function nativeSnapshots(name, codes, env = {}) {
   }
 }
 
-// How many pixels differ, and the first one, for a message that helps.
+// How many pixels differ, and the first one, for a message that helps; '' when none does.
 export function difference(got, expected) {
+  if (got.length !== expected.length) {
+    return `${got.length} pixels instead of ${expected.length}`;
+  }
   let count = 0;
   let first = null;
   for (let i = 0; i < expected.length; ++i) {

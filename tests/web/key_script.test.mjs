@@ -1,51 +1,14 @@
 // Key scripts and the key log in the browser build: a program module started with the settings in
 // its ENV, as the page starts it, on a canvas of the test's own.
 import assert from 'node:assert/strict';
-import { accessSync, constants } from 'node:fs';
-import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { describe, test } from 'node:test';
 
-import { chromium } from 'playwright-core';
+import { newPage, siteForTests } from './helpers.mjs';
 
-import { serve } from '../../web/serve.mjs';
-
-const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const site = process.env.WIREBOX_SITE ?? path.join(repo, 'build-web/site');
-
-function chromiumOnPath() {
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const file = path.join(dir, name);
-      try {
-        accessSync(file, constants.X_OK);
-        return file;
-      } catch {}
-    }
-  }
-  throw new Error('Chromium is not on PATH: install Debian\'s chromium package');
-}
-
-let server;
-let browser;
 let page;
-
-before(async () => {
-  let url;
-  ({ server, url } = await serve(site));
-  browser = await chromium.launch({
-    executablePath: chromiumOnPath(),
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
-  });
-  page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
-  page.on('pageerror', (error) => assert.fail(`the page failed: ${error}`));
+siteForTests(async ({ browser, url }) => {
+  page = await newPage(browser, { viewport: { width: 1280, height: 900 } });
   await page.goto(url);
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
 });
 
 // Starts `program` on a fresh canvas with `env` in its environment; window.run holds what it
@@ -78,8 +41,14 @@ async function startProgram(program, env) {
   }, { program, env });
 }
 
+// The key waits on the test's canvas, not the page's own.
 async function keyWaits() {
   return page.evaluate(() => Number(document.getElementById('script-canvas').dataset.keyWaits ?? 0));
+}
+
+async function waitForKeyWait(count) {
+  await page.waitForFunction(
+    (n) => Number(document.getElementById('script-canvas').dataset.keyWaits) >= n, count);
 }
 
 async function keyLog() {
@@ -99,12 +68,12 @@ describe('key scripts in the browser', () => {
       WIREBOX_KEYLOG: '/session.keys',
     });
     // One wait before each key of the script, then the wait for the user.
-    await page.waitForFunction(() => Number(document.getElementById('script-canvas').dataset.keyWaits) >= 4);
+    await waitForKeyWait(4);
     const elapsed = await page.evaluate(() => performance.now() - window.run.started);
     assert.ok(elapsed >= 500, `three delays and the pause took only ${elapsed} ms`);
     assert.equal(await keyLog(), 'Right*2 Up\n');
     await page.keyboard.press('ArrowLeft');
-    await page.waitForFunction(() => Number(document.getElementById('script-canvas').dataset.keyWaits) >= 5);
+    await waitForKeyWait(5);
     assert.equal(await keyLog(), 'Right*2 Up Left\n');
     await page.keyboard.press(' ');
     assert.equal(await exitStatus(), 0);
@@ -116,7 +85,7 @@ describe('key scripts in the browser', () => {
       WIREBOX_KEY_DELAY_MS: '400',
       WIREBOX_KEYLOG: '/session.keys',
     });
-    await page.waitForFunction(() => Number(document.getElementById('script-canvas').dataset.keyWaits) >= 2);
+    await waitForKeyWait(2);
     await page.keyboard.press('ArrowUp');
     // Longer than two of the script's delays: nothing more of it comes.
     await page.waitForTimeout(1000);

@@ -6,7 +6,7 @@ import path from 'node:path';
 import { gzipSync } from 'node:zlib';
 
 import { serve } from '../../web/serve.mjs';
-import { launchChromium, site as builtSite } from './support.mjs';
+import { launchChromium, site as builtSite } from './helpers.mjs';
 
 const site = process.argv[2] ?? builtSite;
 const { builtPrograms } = await import(path.join(path.resolve(site), 'programs.js'));

@@ -10,9 +10,9 @@ import { after, before, describe, test } from 'node:test';
 
 import { serve } from '../../web/serve.mjs';
 import {
-  picture, differing, keyWaits, launchChromium, launchChromiumWithProfile, nativeSnapshots,
-  repo, start, waitForKeyWait,
-} from './support.mjs';
+  difference, keyWaits, launchChromium, launchChromiumWithProfile, nativeSnapshots, newPage,
+  picture, repo, start, waitForKeyWait,
+} from './helpers.mjs';
 
 const prefix = '/some/path/';
 // One key for each program, as the page types it and as its codes on standard input.
@@ -40,14 +40,13 @@ after(async () => {
   rmSync(dir, { recursive: true, force: true });
 });
 
-async function openSite(url) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-  const page = await context.newPage();
-  page.on('pageerror', (error) => assert.fail(`the page failed: ${error}`));
+// The page at `url` in a context of its own, and every address it asks for.
+async function visit(url) {
+  const page = await newPage(browser, { viewport: { width: 1280, height: 900 } });
   const requested = [];
   page.on('request', (request) => requested.push(request.url()));
   await page.goto(url);
-  return { context, page, requested };
+  return { context: page.context(), page, requested };
 }
 
 // Starts the program, types its key, and holds the picture against the native one after that key.
@@ -57,9 +56,9 @@ async function runsAsNative(page, [program, key, codes]) {
   await page.keyboard.press(key);
   await waitForKeyWait(page, waits + 1);
   // Where the codes end, the native program shows the picture it waits with.
-  const native = nativeSnapshots(program, codes).at(-1);
-  assert.equal(differing(await picture(page), native), 0,
-               `${program}: pixels that differ from the native picture after ${key}`);
+  const native = nativeSnapshots(program, codes).pictures.at(-1);
+  assert.equal(difference(await picture(page), native), '',
+               `${program}: the native picture after ${key}`);
 }
 
 // The service worker's scope and caches, once it is active.
@@ -84,7 +83,7 @@ describe(`the site written by web --out, served under ${prefix}`, () => {
   after(() => server?.close());
 
   test('a program runs, and nothing is asked for outside the sub-path', async () => {
-    const { context, page, requested } = await openSite(url);
+    const { context, page, requested } = await visit(url);
     try {
       await runsAsNative(page, firstKeys.at(-1));
       assert.deepEqual(requested.filter((asked) => !asked.startsWith(url)), []);
@@ -113,7 +112,7 @@ describe(`the site written by web --out, served under ${prefix}`, () => {
 describe('offline', () => {
   test('after one visit the page and all five programs work with no network', async () => {
     const { server, url } = await serve(path.join(dir, 'site'), 0, prefix);
-    const { context, page } = await openSite(url);
+    const { context, page } = await visit(url);
     try {
       const copy = await offlineCopy(page);
       assert.equal(copy.scope, url);
@@ -135,7 +134,7 @@ describe('offline', () => {
     const copyDir = path.join(dir, 'changed');
     execFileSync('cp', ['-R', path.join(dir, 'site'), copyDir]);
     const { server, url } = await serve(copyDir, 0, prefix);
-    const { context, page } = await openSite(url);
+    const { context, page } = await visit(url);
     try {
       const [old] = (await offlineCopy(page)).caches;
       // What a rebuild does: a file changes, and the worker lists the site again.

@@ -1,82 +1,21 @@
 // The programs' page in headless Chromium, served from build-web/site on this machine.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { serve } from '../../web/serve.mjs';
-import { height, launchChromium, palette, readPng, site, width } from './support.mjs';
-
-const { builtPrograms } = await import(path.join(site, 'programs.js'));
+import {
+  builtPrograms, difference, downloaded, enlarged, keyWaits, newPage, picture, press, readPng,
+  siteForTests, start, waitForKeyWait, waitForState, width,
+} from './helpers.mjs';
 
 const viewportLeft = 50;
 const viewportTop = 50;
 
-let server;
-let browser;
 let page;
-
-before(async () => {
-  let url;
-  ({ server, url } = await serve(site));
-  browser = await launchChromium();
-  page = await browser.newPage({ viewport: { width: 1280, height: 900 }, acceptDownloads: true });
-  page.on('pageerror', (error) => assert.fail(`the page failed: ${error}`));
+// One page for all: each test goes on from where the one before left the program.
+siteForTests(async ({ browser, url }) => {
+  page = await newPage(browser, { viewport: { width: 1280, height: 900 } });
   await page.goto(url);
 });
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
-
-async function keyWaits() {
-  return Number(await page.getAttribute('#picture', 'data-key-waits') ?? 0);
-}
-
-async function waitForKeyWait(count) {
-  await page.waitForFunction((n) => Number(document.getElementById('picture').dataset.keyWaits) >= n,
-                             count);
-}
-
-async function start(name) {
-  await page.click(`li[data-program=${name}] button`);
-  await page.waitForFunction((n) => document.body.dataset.state === 'running' &&
-                                    document.body.dataset.program === n, name);
-  await waitForKeyWait(1);
-}
-
-// Types one key and waits until the program waits for the next one.
-async function press(key) {
-  const before = await keyWaits();
-  await page.keyboard.press(key);
-  await waitForKeyWait(before + 1);
-}
-
-// The shown picture as colour indices, read back from the canvas: it holds a whole-number
-// enlargement, so every pixel's top-left sample is the pixel itself.
-async function picture() {
-  const rgb = await page.evaluate(([w, h]) => {
-    const canvas = document.getElementById('picture');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const scaleX = canvas.width / w;
-    const scaleY = canvas.height / h;
-    const out = new Array(w * h);
-    for (let y = 0; y < h; ++y) {
-      for (let x = 0; x < w; ++x) {
-        const i = (y * scaleY * canvas.width + x * scaleX) * 4;
-        out[y * w + x] = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
-      }
-    }
-    return out;
-  }, [width, height]);
-  return rgb.map((value) => {
-    const index = palette.indexOf(value);
-    assert.notEqual(index, -1, `colour ${value.toString(16)} is not in the palette`);
-    return index;
-  });
-}
 
 function pixelsOf(pixels, color) {
   const found = [];
@@ -95,15 +34,15 @@ function messageRow(pixels) {
 
 describe('boxmove', () => {
   test('an arrow moves the box 3 pixels, drawn whole with the message line', async () => {
-    await start('boxmove');
-    const first = await picture();
+    await start(page, 'boxmove');
+    const first = await picture(page);
     const box = pixelsOf(first, 12);
     // The box's front left edge stands at viewport x 170 before any move.
     assert.equal(Math.min(...box.map(([x]) => x)), viewportLeft + 170);
     assert.ok(messageRow(first) > 100, 'the message is on the first text row');
 
-    await press('ArrowRight');
-    const moved = await picture();
+    await press(page, 'ArrowRight');
+    const moved = await picture(page);
     const expected = box.map(([x, y]) => `${x + 3},${y}`).sort();
     assert.deepEqual(pixelsOf(moved, 12).map(([x, y]) => `${x},${y}`).sort(), expected);
     assert.deepEqual(pixelsOf(moved, 11), pixelsOf(first, 11), 'the frame stays');
@@ -111,60 +50,46 @@ describe('boxmove', () => {
   });
 
   test('Save picture gives the shown screen as an indexed PNG at 4:3, 1400 × 1050', async () => {
-    const shown = await picture();
+    const shown = await picture(page);
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
     assert.match(download.suggestedFilename(), /^boxmove-\d{8}-\d{6}\.png$/);
-    const dir = mkdtempSync(path.join(tmpdir(), 'wirebox-web-'));
-    try {
-      const file = path.join(dir, 'picture.png');
-      await download.saveAs(file);
-      const png = readPng(readFileSync(file));
-      assert.deepEqual([png.width, png.height, png.depth, png.colorType], [1400, 1050, 8, 3]);
-      assert.equal(png.chunks.PLTE.length, 16 * 3);
-      assert.equal(png.chunks.pHYs, undefined, 'square pixels');
-      // Every row 3 times; output column x shows screen column (16x + 15) / 35.
-      const enlarged = [];
-      for (let y = 0; y < 1050; ++y) {
-        for (let x = 0; x < 1400; ++x) {
-          enlarged.push(shown[Math.floor(y / 3) * width + Math.floor((16 * x + 15) / 35)]);
-        }
-      }
-      assert.ok(png.pixels.length === enlarged.length &&
-                png.pixels.every((value, i) => value === enlarged[i]), 'the enlarged screen');
-    } finally {
-      rmSync(dir, { recursive: true, force: true });
-    }
+    const png = readPng(await downloaded(download));
+    assert.deepEqual([png.width, png.height, png.depth, png.colorType], [1400, 1050, 8, 3]);
+    assert.equal(png.chunks.PLTE.length, 16 * 3);
+    assert.equal(png.chunks.pHYs, undefined, 'square pixels');
+    // Every row 3 times; screen column x over output columns [35x / 16, 35(x + 1) / 16).
+    assert.equal(difference(png.pixels, enlarged(shown)), '', 'the enlarged screen');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'picture',
                  'the keyboard goes back to the picture');
   });
 
   test('Alt+Enter fills the screen and back, and is no key for the program', async () => {
-    const waits = await keyWaits();
+    const waits = await keyWaits(page);
     await page.keyboard.press('Alt+Enter');
     await page.waitForFunction(() => document.fullscreenElement?.id === 'screen');
     await page.keyboard.press('Alt+Enter');
     await page.waitForFunction(() => document.fullscreenElement === null);
-    assert.equal(await keyWaits(), waits);
+    assert.equal(await keyWaits(page), waits);
   });
 
   test('space ends it; the page says so and starts it again from the beginning', async () => {
     await page.keyboard.press(' ');
-    await page.waitForFunction(() => document.body.dataset.state === 'ended');
+    await waitForState(page, 'ended');
     assert.match(await page.textContent('#status-text'), /boxmove has ended \(exit status 0\)/);
     await page.click('#again');
-    await page.waitForFunction(() => document.body.dataset.state === 'running');
-    await waitForKeyWait(1);
-    const box = pixelsOf(await picture(), 12);
+    await waitForState(page, 'running');
+    await waitForKeyWait(page, 1);
+    const box = pixelsOf(await picture(page), 12);
     assert.equal(Math.min(...box.map(([x]) => x)), viewportLeft + 170);
   });
 });
 
 describe('boxfaces', { skip: !builtPrograms.includes('boxfaces') && 'boxfaces is not built' }, () => {
   test('answer 1 and a key: the front face is hatched in horizontal lines of colour 13', async () => {
-    await start('boxfaces');
-    await press('1');
-    await press('x');
-    const pixels = await picture();
+    await start(page, 'boxfaces');
+    await press(page, '1');
+    await press(page, 'x');
+    const pixels = await picture(page);
     // The front face abdc, (170, 100)-(270, 200) in the viewport, inside its edges. The label d
     // inside it is drawn again in colour 4 after the fill.
     const rows = [];

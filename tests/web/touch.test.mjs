@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  builtPrograms, difference, keyWaits, newPage, nativeSnapshots, noNative, openSite, picture,
-  start, waitForKeyWait, waitForState,
+  builtPrograms, difference, keyWaits, newPage, nativeSnapshots, noNative, picture,
+  siteForTests, start, waitForKeyWait, waitForState,
 } from './helpers.mjs';
 
 // The codes each pad key gives a program: what the physical key gives.
@@ -32,15 +32,7 @@ const devices = [
   ['a tablet on its side', { width: 1024, height: 768 }, 2],
 ];
 
-let site;
-
-before(async () => {
-  site = await openSite();
-});
-
-after(async () => {
-  await site?.close();
-});
+const site = siteForTests();
 
 async function tap(page, key) {
   const waits = await keyWaits(page);
