@@ -1,5 +1,6 @@
 // Writes every code getch returns into the file named by its argument, one decimal number a line,
-// until Esc (27), which it writes too.
+// until Esc (27), which it writes too: key_echo in the graphics mode, text_key_echo in text mode
+// (no initgraph).
 #include <cstdio>
 
 #include "console.h"
@@ -7,7 +8,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: key_echo FILE\n");
+        std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
         return 2;
     }
     std::FILE* out = std::fopen(argv[1], "w");
@@ -15,12 +16,14 @@ int main(int argc, char** argv) {
         std::perror(argv[1]);
         return 2;
     }
+#ifndef KEY_ECHO_IN_TEXT_MODE
     int16_t driver = DETECT;
     int16_t mode = 0;
     initgraph(&driver, &mode, "");
     if (graphresult() != grOk) {
         return 1;
     }
+#endif
     for (;;) {
         const int code = getch();
         std::fprintf(out, "%d\n", code);
@@ -29,7 +32,9 @@ int main(int argc, char** argv) {
             break;
         }
     }
+#ifndef KEY_ECHO_IN_TEXT_MODE
     closegraph();
+#endif
     std::fclose(out);
     return 0;
 }
