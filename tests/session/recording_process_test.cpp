@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/files.h"
 #include "support/gif_check.h"
 #include "support/gif_read.h"
 #include "support/process.h"
@@ -100,11 +101,7 @@ TEST(Recording, IsWholeWhenTheRunEndsBySigtermInTheMiddle) {
     ASSERT_EQ(write(input, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     // One snapshot per code read and the first picture: then it waits for the 31st key.
     const auto deadline = std::chrono::steady_clock::now() + 20s;
-    const auto snapshots = [&] {
-        std::error_code missing;
-        return std::distance(fs::directory_iterator(shots, missing), fs::directory_iterator());
-    };
-    while (snapshots() < static_cast<long>(keys.size()) + 1 &&
+    while (finished_snapshots(shots).size() < keys.size() + 1 &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(5ms);
     }

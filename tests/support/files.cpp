@@ -30,4 +30,12 @@ std::vector<std::string> files_in(const fs::path& dir, const std::string& prefix
     return names;
 }
 
+std::vector<std::string> finished_snapshots(const fs::path& dir) {
+    std::vector<std::string> names = files_in(dir);
+    std::erase_if(names, [](const std::string& name) {
+        return name.starts_with('.') || !name.ends_with(".png");
+    });
+    return names;
+}
+
 }  // namespace wirebox::test

@@ -10,7 +10,7 @@ namespace wirebox::test {
 std::vector<Page> distinct_pictures(const std::filesystem::path& dir) {
     EXPECT_TRUE(std::filesystem::is_directory(dir)) << dir;
     std::vector<Page> shown;
-    for (const std::string& name : files_in(dir)) {
+    for (const std::string& name : finished_snapshots(dir)) {
         const PngImage image = read_png((dir / name).string());
         EXPECT_TRUE(image.ok) << name;
         if (shown.empty() || shown.back() != image.pixels) {

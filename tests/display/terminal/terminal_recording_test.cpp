@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pty_program.h"
+#include "support/files.h"
 #include "support/gif_check.h"
 #include "support/gif_read.h"
 #include "support/scratch.h"
@@ -23,9 +24,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 int count_in(const fs::path& dir) {
-    std::error_code missing;
-    return static_cast<int>(
-        std::distance(fs::directory_iterator(dir, missing), fs::directory_iterator()));
+    return static_cast<int>(finished_snapshots(dir).size());
 }
 
 TEST(TerminalRecording, HoldsEveryShownPictureHoweverTheRunEnds) {
