@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -102,6 +103,7 @@ class WindowDisplay final : public Display {
         // The file is whole already; this gives its last picture its time.
         recording_.stop(now_ms());
         signals_.stop();
+        x_stop_wakeup();
         // SDL would wait for news of a destroyed window that never comes: like a lost
         // connection, it is left as it is, with the process about to end.
         const bool window_gone = x_window_gone(nullptr);
@@ -254,12 +256,28 @@ class WindowDisplay final : public Display {
         if (canvas_ == nullptr) {
             return;
         }
-        const uint32_t wake_event = SDL_RegisterEvents(1);
-        if (wake_event == static_cast<uint32_t>(-1) || !signals_.start(wake_event)) {
+        if (!signals_.start(waker())) {
             why = "no way to hear of SIGINT and SIGTERM";
             return;
         }
         SDL_StartTextInput();
+    }
+
+    // What wakes the wait for a caught signal. The event of either kind means nothing by
+    // itself: the wait looks at the signals each time it wakes.
+    std::function<void()> waker() {
+        if (x_start_wakeup()) {
+            return x_wake;
+        }
+        const uint32_t wake_event = SDL_RegisterEvents(1);
+        if (wake_event == static_cast<uint32_t>(-1)) {
+            return {};
+        }
+        return [wake_event] {
+            SDL_Event event{};
+            event.type = wake_event;
+            SDL_PushEvent(&event);
+        };
     }
 
     WaitResult handle(const SDL_Event& event, KeyQueue& keys, bool& save_asked,

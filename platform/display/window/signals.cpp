@@ -1,6 +1,5 @@
 #include "display/window/signals.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,7 +16,7 @@ bool caught_here[2] = {false, false};
 volatile sig_atomic_t caught_signal = 0;
 int wake_write = -1;
 
-// Only what is safe in a handler: the waker thread, outside it, tells SDL.
+// Only what is safe in a handler: the waker thread, outside it, wakes the wait.
 void on_signal(int number) {
     if (caught_signal == 0) {
         caught_signal = number;
@@ -30,9 +29,12 @@ void on_signal(int number) {
 
 }  // namespace
 
-bool EndingSignals::start(uint32_t event_type) {
+bool EndingSignals::start(std::function<void()> wake_wait) {
     if (started_) {
         return true;
+    }
+    if (!wake_wait) {
+        return false;
     }
     int wake[2];
     if (pipe2(wake, O_CLOEXEC) != 0) {
@@ -41,7 +43,7 @@ bool EndingSignals::start(uint32_t event_type) {
     wake_read_ = wake[0];
     wake_write = wake[1];
     caught_signal = 0;
-    waker_ = std::thread([fd = wake_read_, event_type] {
+    waker_ = std::thread([fd = wake_read_, wake_wait = std::move(wake_wait)] {
         for (;;) {
             char byte = 0;
             const ssize_t got = read(fd, &byte, 1);
@@ -51,9 +53,7 @@ bool EndingSignals::start(uint32_t event_type) {
             if (got != 1 || byte == 0) {
                 return;
             }
-            SDL_Event event{};
-            event.type = event_type;
-            SDL_PushEvent(&event);
+            wake_wait();
         }
     });
     for (int i = 0; i < 2; ++i) {

@@ -2,16 +2,17 @@
 // even with keys queued, and then by the same signal.
 #pragma once
 
-#include <cstdint>
+#include <functional>
 #include <thread>
 
 namespace wirebox {
 
 class EndingSignals {
   public:
-    // Catches the signals that were not ignored at start, and makes a caught signal wake a wait
-    // for SDL events with an event of `event_type`. False when no pipe could be made.
-    bool start(uint32_t event_type);
+    // Catches the signals that were not ignored at start; a thread of its own calls `wake_wait`
+    // for each one caught, to wake the wait for SDL events. False when there is no `wake_wait`
+    // or no pipe could be made.
+    bool start(std::function<void()> wake_wait);
     // Gives the signals back their handling from before start.
     void stop();
     // 0, or the first signal caught.

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace wirebox {
@@ -17,7 +18,21 @@ int (*previous_error_handler)(::Display*, XErrorEvent*) = nullptr;
 int (*previous_io_error_handler)(::Display*) = nullptr;
 bool watching = false;
 
-int on_x_error(::Display*, XErrorEvent* error) {
+// The waking thread's connection: set and cleared only while that thread does not run.
+::Display* wake_display = nullptr;
+::Window wake_window = 0;
+::Atom wake_message = 0;
+std::atomic<bool> wake_broken = false;
+::Display* abandoned_wake_display = nullptr;
+
+// Called by Xlib after the handler for a broken connection: unlike its default, the process
+// goes on.
+void keep_running(::Display*, void*) {}
+
+int on_x_error(::Display* display, XErrorEvent* error) {
+    if (display == wake_display) {
+        return 0;
+    }
     // SDL asks about windows of other clients (the desktop's, drag and drop) that may vanish at
     // any time: only errors about our own window mean anything to us.
     if (our_window != 0 && error->resourceid == our_window) {
@@ -26,7 +41,11 @@ int on_x_error(::Display*, XErrorEvent* error) {
     return 0;
 }
 
-int on_x_io_error(::Display*) {
+int on_x_io_error(::Display* display) {
+    if (display == wake_display) {
+        wake_broken = true;
+        return 0;
+    }
     if (connection_broken != nullptr) {
         connection_broken();
     }
@@ -108,6 +127,50 @@ bool x_set_title(const char* utf8) {
                     static_cast<int>(std::strlen(utf8)));
     XFlush(our_display);
     return true;
+}
+
+bool x_start_wakeup() {
+    if (our_display == nullptr || our_window == 0) {
+        return false;
+    }
+    ::Display* const display = XOpenDisplay(DisplayString(our_display));
+    if (display == nullptr) {
+        return false;
+    }
+    XSetIOErrorExitHandler(display, keep_running, nullptr);
+    wake_message = XInternAtom(display, "WIREBOX_WAKE", False);
+    wake_window = our_window;
+    wake_broken = false;
+    wake_display = display;
+    return true;
+}
+
+void x_wake() {
+    if (wake_display == nullptr || wake_broken) {
+        return;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = wake_window;
+    event.xclient.message_type = wake_message;
+    event.xclient.format = 32;
+    XSendEvent(wake_display, wake_window, False, NoEventMask, &event);
+    XFlush(wake_display);
+}
+
+void x_stop_wakeup() {
+    if (wake_display == nullptr) {
+        return;
+    }
+    if (wake_broken) {
+        // Xlib keeps a broken connection locked for the thread that found the break: closing
+        // it here would wait for ever. It is kept, as the process is about to end.
+        abandoned_wake_display = wake_display;
+    } else {
+        XCloseDisplay(wake_display);
+    }
+    wake_display = nullptr;
+    wake_window = 0;
 }
 
 void x_sync() {

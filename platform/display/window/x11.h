@@ -19,6 +19,15 @@ bool watch_x_window(SDL_Window* window);
 bool x_window_gone(const SDL_Event* event);
 // Sets the title of our window, given in UTF-8, whatever the locale; false when it is not on X.
 bool x_set_title(const char* utf8);
+// Wakes SDL's wait for events from another thread with a message to our window, sent over a
+// connection of its own. SDL's own wakeup shares SDL's connection, and a break found there
+// ends the process on the waking thread, with the program still running on the main one: a
+// break on this one only stops the wakeups, and the main thread finds it on its own
+// connection. Start and stop on the main thread, around the waking thread's life; start
+// returns false when our window is not shown through X.
+bool x_start_wakeup();
+void x_wake();
+void x_stop_wakeup();
 // Returns when the X server has handled every request sent so far, so that errors about them
 // reach our handler and not Xlib's.
 void x_sync();
