@@ -364,6 +364,33 @@ TEST_F(WindowTest, ALostDisplayIsReportedAndEndsWithAnError) {
                                  desktop_->display() + " was lost\n");
 }
 
+// The signal and the broken connection reach both of its threads at once: whichever it hears
+// of first ends it, and nothing crashes or hangs on the way out.
+TEST_F(WindowTest, ASigtermAsTheXServerEndsEndsTheProgramByOneOfThem) {
+    for (int trial = 0; trial < 10; ++trial) {
+        SCOPED_TRACE(trial);
+        if (trial > 0) {
+            desktop_ = std::make_unique<XDesktop>();
+            ASSERT_TRUE(desktop_->ok()) << desktop_->problem();
+            dir_ = desktop_->dir();
+        }
+        auto boxmove = start({bin_path("boxmove")});
+        ASSERT_FALSE(desktop_->find_window(boxmove_title).empty()) << stderr_text();
+        ASSERT_TRUE(waits_reached(1));
+        // Stopped in its wait, it finds both when it goes on.
+        kill(boxmove->pid(), SIGSTOP);
+        desktop_->end_server();
+        kill(boxmove->pid(), SIGTERM);
+        kill(boxmove->pid(), SIGCONT);
+        const int status = ends(*boxmove);
+        const std::string lost = "wirebox: the display was lost: the connection to the X server " +
+                                 desktop_->display() + " was lost\n";
+        EXPECT_TRUE((status == 128 + SIGTERM && stderr_text().empty()) ||
+                    (status == 4 && stderr_text() == lost))
+            << status << ": " << stderr_text();
+    }
+}
+
 // WIREBOX_RECORD and a Ctrl+PrintScreen recording at once: both files are whole when the window
 // is closed and when the X server goes away.
 TEST_F(WindowTest, RecordingsAreWholeWhenTheWindowIsClosedOrTheDisplayLost) {

@@ -1,5 +1,6 @@
 #include "x_desktop.h"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -122,6 +123,49 @@ bool XDesktop::xvfb_installed() {
     return false;
 }
 
+namespace {
+
+// Whether a window mapped now is shown within `timeout`.
+bool shows_a_new_window(::Display* x, std::chrono::milliseconds timeout) {
+    const ::Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 8, 8, 0, 0, 0);
+    XSelectInput(x, window, StructureNotifyMask);
+    XMapWindow(x, window);
+    XFlush(x);
+    bool mapped = false;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!mapped && std::chrono::steady_clock::now() < deadline) {
+        XEvent event;
+        if (XCheckTypedWindowEvent(x, window, MapNotify, &event)) {
+            mapped = true;
+        } else {
+            pollfd readable{ConnectionNumber(x), POLLIN, 0};
+            poll(&readable, 1, 20);
+        }
+    }
+    XDestroyWindow(x, window);
+    XSync(x, True);
+    return mapped;
+}
+
+}  // namespace
+
+// openbox says it runs (wmctrl finds it) before it handles every window mapped: one mapped in
+// that moment can stay unmapped for ever, with SDL waiting for it to be shown. A window of our
+// own, shown, says that the next one will be.
+bool XDesktop::frames_new_windows(const std::string& display) {
+    ::Display* const x = XOpenDisplay(display.c_str());
+    if (x == nullptr) {
+        return false;
+    }
+    bool shown = false;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!shown && std::chrono::steady_clock::now() < deadline) {
+        shown = shows_a_new_window(x, 1s);
+    }
+    XCloseDisplay(x);
+    return shown;
+}
+
 XDesktop::XDesktop() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern =
@@ -175,6 +219,8 @@ XDesktop::XDesktop() {
     }
     if (!eventually([&] { return run({"wmctrl", "-m"}) == 0; })) {
         problem_ = "openbox did not come up on " + display_;
+    } else if (!frames_new_windows(display_)) {
+        problem_ = "openbox on " + display_ + " does not show new windows";
     }
 }
 

@@ -76,6 +76,8 @@ class XDesktop {
     void end_server();
 
   private:
+    static bool frames_new_windows(const std::string& display);
+
     std::string dir_;
     std::string display_;
     std::string problem_;
