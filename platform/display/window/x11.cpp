@@ -138,10 +138,10 @@ bool x_start_wakeup() {
         return false;
     }
     XSetIOErrorExitHandler(display, keep_running, nullptr);
-    wake_message = XInternAtom(display, "WIREBOX_WAKE", False);
-    wake_window = our_window;
     wake_broken = false;
     wake_display = display;
+    wake_window = our_window;
+    wake_message = XInternAtom(display, "WIREBOX_WAKE", False);
     return true;
 }
 
