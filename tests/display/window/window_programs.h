@@ -31,6 +31,11 @@ class WindowProgramTest : public ::testing::Test {
         if (!XDesktop::xvfb_installed()) {
             GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
         }
+        fresh_desktop();
+    }
+
+    // A desktop of its own for what follows, in place of the one before.
+    void fresh_desktop() {
         desktop_ = std::make_unique<XDesktop>();
         ASSERT_TRUE(desktop_->ok()) << desktop_->problem();
         dir_ = desktop_->dir();
@@ -63,9 +68,9 @@ class WindowProgramTest : public ::testing::Test {
         env["WIREBOX_SNAPSHOTS"] = shots;
         const auto headless = run_program(program, input, env);
         ASSERT_EQ(headless.status, 0) << headless.err;
-        const auto expected = files_in(shots, "0");
+        const auto expected = finished_snapshots(shots);
         ASSERT_FALSE(expected.empty());
-        ASSERT_EQ(files_in(dir_ + "/shots", "0"), expected);
+        ASSERT_EQ(finished_snapshots(dir_ + "/shots"), expected);
         for (const auto& name : expected) {
             EXPECT_EQ(read_png(dir_ + "/shots/" + name).pixels, read_png(shots + "/" + name).pixels)
                 << name;

@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 
 class WindowTest : public WindowProgramTest {
   protected:
-    int snapshots() const { return static_cast<int>(files_in(dir_ + "/shots", "0").size()); }
+    int snapshots() const { return static_cast<int>(finished_snapshots(dir_ + "/shots").size()); }
 
     // Waits until the program has called getch `count` times.
     bool waits_reached(int count) {
@@ -76,14 +76,14 @@ TEST_F(WindowTest, CtrlPrintScreenRecordsWhatIsShownUntilItIsPressedAgain) {
                                     folder, dir_ + "/stderr.txt");
         const std::string window = desktop_->find_window(boxmove_title);
         ASSERT_FALSE(window.empty()) << stderr_text();
-        ASSERT_TRUE(eventually([&] { return files_in(shots, "0").size() == 1; }));
+        ASSERT_TRUE(eventually([&] { return finished_snapshots(shots).size() == 1; }));
 
         ASSERT_TRUE(desktop_->type(window, {"ctrl+Print"}));
         EXPECT_TRUE(eventually(
             [&] { return title(window) == "\u25CF recording \u2014 " + boxmove_title; }, 1500ms))
             << title(window);
         ASSERT_TRUE(desktop_->type(window, {"Right", "Up", "Print"}));
-        ASSERT_TRUE(eventually([&] { return files_in(shots, "0").size() == 5; }));
+        ASSERT_TRUE(eventually([&] { return finished_snapshots(shots).size() == 5; }));
         ASSERT_TRUE(eventually([&] { return files_in(folder, "boxmove-").size() == 2; }));
         ASSERT_TRUE(desktop_->type(window, {"ctrl+Print"}));
         EXPECT_TRUE(
@@ -370,9 +370,7 @@ TEST_F(WindowTest, ASigtermAsTheXServerEndsEndsTheProgramByOneOfThem) {
     for (int trial = 0; trial < 10; ++trial) {
         SCOPED_TRACE(trial);
         if (trial > 0) {
-            desktop_ = std::make_unique<XDesktop>();
-            ASSERT_TRUE(desktop_->ok()) << desktop_->problem();
-            dir_ = desktop_->dir();
+            ASSERT_NO_FATAL_FAILURE(fresh_desktop());
         }
         auto boxmove = start({bin_path("boxmove")});
         ASSERT_FALSE(desktop_->find_window(boxmove_title).empty()) << stderr_text();
@@ -397,9 +395,7 @@ TEST_F(WindowTest, RecordingsAreWholeWhenTheWindowIsClosedOrTheDisplayLost) {
     for (const bool lost : {false, true}) {
         SCOPED_TRACE(lost ? "the display is lost" : "the window is closed");
         if (lost) {
-            desktop_ = std::make_unique<XDesktop>();
-            ASSERT_TRUE(desktop_->ok()) << desktop_->problem();
-            dir_ = desktop_->dir();
+            ASSERT_NO_FATAL_FAILURE(fresh_desktop());
         }
         auto boxmove = start({bin_path("boxmove")}, {{"WIREBOX_RECORD", dir_ + "/session.gif"}});
         const std::string window = desktop_->find_window(boxmove_title);
