@@ -15,12 +15,17 @@ a box from the front face chosen and fills its faces, and boxmove moves a box
 in its frame. They are driven from the keyboard one key at a time and run in a
 window, in a terminal or headless, saving every picture as a PNG file.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The install rules then see the package's own prefix, which the menu entries name.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX ${CPACK_PACKAGING_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${WIREBOX_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${WIREBOX_HOMEPAGE}")
+if(WIREBOX_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${WIREBOX_HOMEPAGE}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

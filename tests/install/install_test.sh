@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # install_test.sh BUILD SOURCE: `cmake --install BUILD` into a scratch prefix needs no root,
-# puts every file where the desktop and man look for it, and the installed cuberot runs
+# puts every file where the desktop and man look for it, names no address the project has not
+# set, the menu entries start their programs without PATH, and the installed cuberot runs
 # headless with the checkout and the build hidden, giving the pictures of docs/.
 set -uo pipefail
 
@@ -8,7 +9,8 @@ build=$1
 source=$2
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/wirebox-install.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
-prefix="$scratch/prefix"
+# The characters a menu entry must quote, in the prefix its Exec= names.
+prefix="$scratch/a prefix's \$dir"
 
 failed=0
 fail() {
@@ -16,8 +18,9 @@ fail() {
     failed=1
 }
 
-for tool in desktop-file-validate appstreamcli man lexgrog; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (desktop-file-utils, appstream, man-db)"
+for tool in desktop-file-validate appstreamcli man lexgrog gio; do
+    command -v "$tool" >/dev/null ||
+        fail "$tool is missing (desktop-file-utils, appstream, man-db, libglib2.0-bin)"
 done
 [ "$failed" -eq 0 ] || exit 1
 
@@ -46,10 +49,8 @@ diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f |
 for p in "${programs[@]}"; do
     [ -x "$prefix/bin/$p" ] || fail "bin/$p is not executable"
     entry="$prefix/share/applications/$p.desktop"
-    # Hints (two main categories, as asked for) are not faults; errors and warnings are.
-    complaints="$(desktop-file-validate "$entry" 2>&1 | grep -v ': hint: ')"
+    complaints="$(desktop-file-validate "$entry" 2>&1)"
     [ -z "$complaints" ] || fail "desktop-file-validate: $complaints"
-    grep -qx "Exec=env WIREBOX_DISPLAY=window $p" "$entry" || fail "$p.desktop does not run $p in the window"
     grep -q '^Comment\[ru\]=.' "$entry" || fail "$p.desktop has no Russian comment"
     for size in 48 128 256; do
         icon="$prefix/share/icons/hicolor/${size}x${size}/apps/$p.png"
@@ -66,8 +67,35 @@ for page in "$prefix"/share/man/man*/*.gz; do
     warnings="$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)"
     [ -z "$warnings" ] || fail "${page#"$prefix/"}: $warnings"
 done
-appstreamcli validate --no-net "${metainfo[0]}" >"$scratch/appstream.log" 2>&1 ||
-    { cat "$scratch/appstream.log"; fail "appstreamcli validate"; }
+# Not one remark, down to the pedantic ones.
+if ! appstreamcli validate --pedantic --no-net "${metainfo[0]}" >"$scratch/appstream.log" 2>&1 ||
+    grep -q '^[EWIP]: ' "$scratch/appstream.log"; then
+    cat "$scratch/appstream.log"
+    fail "appstreamcli validate --pedantic"
+fi
+# With no address set, none is made up.
+placeholders="$(grep -rlI -e 'example\.' -e '@' "$prefix/share/metainfo" "$prefix/share/applications")"
+[ -z "$placeholders" ] || fail "addresses nobody set, in: $placeholders"
+
+# A menu entry, started as the desktop starts it (GLib's launcher reads Exec= with its quoting),
+# with nothing of the prefix on PATH, shows what the program run by hand shows.
+printf 'Right Up space' >"$scratch/keys"
+mkdir -p "$scratch/by-hand" "$scratch/from-menu"
+(cd "$scratch/by-hand" && WIREBOX_DISPLAY=headless WIREBOX_SNAPSHOTS=shots WIREBOX_KEYS="$(cat "$scratch/keys")" \
+    "$prefix/bin/boxmove") || fail "boxmove by hand failed"
+last="$(cd "$scratch/by-hand/shots" && find . -name '*.png' | sort | tail -n 1)"
+if ! env -i HOME="$scratch" PATH=/usr/bin:/bin WIREBOX_DISPLAY=headless \
+    WIREBOX_SNAPSHOTS="$scratch/from-menu" WIREBOX_KEYS="$(cat "$scratch/keys")" \
+    gio launch "$prefix/share/applications/boxmove.desktop" >"$scratch/launch.log" 2>&1; then
+    fail "the menu entry did not start: $(cat "$scratch/launch.log")"
+fi
+# The launcher does not wait for the program: its last picture is renamed into place whole.
+for _ in $(seq 600); do
+    [ -e "$scratch/from-menu/$last" ] && break
+    sleep 0.1
+done
+diff -r "$scratch/by-hand/shots" "$scratch/from-menu" >/dev/null ||
+    fail "the menu entry's boxmove did not show what boxmove by hand did"
 
 # The installed program, from a folder of its own, with the checkout and the build hidden
 # under empty file systems in a private mount namespace, where that can be made.
