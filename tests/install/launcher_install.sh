@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # shellcheck source-path=SCRIPTDIR
 # launcher_install.sh SOURCE: on a fresh copy of SOURCE, `./wirebox install` with no prefix
-# installs into ~/.local without root, `uninstall` takes away every file it put there, and
-# `package` writes the .deb into the caller's folder and prints its path.
+# installs into ~/.local without root; `uninstall` takes away every file it put there that is
+# as installed, and the folders it made that are left empty, but keeps an edited menu entry and
+# a folder that was there before; `package` writes a hardened .deb into the caller's folder,
+# prints its path, and its menu entries start the programs where the package puts them.
 set -uo pipefail
 # shellcheck source=../support/fresh_checkout.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/fresh_checkout.sh"
@@ -20,6 +22,8 @@ fail() {
 export HOME="$scratch/home" CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-4}"
 local_dir="$HOME/.local"
 cd "$scratch/caller" || exit 1
+# There before the install, as on many desktops: it stays.
+mkdir -p "$local_dir/bin"
 if ! "$checkout/wirebox" install >out 2>err; then
     fail "install failed: $(cat err)"
 fi
@@ -34,12 +38,16 @@ if [ -e "$checkout/build" ] || [ ! -d "$checkout/build-run" ]; then
 fi
 printf 'M ' | WIREBOX_DISPLAY=headless "$local_dir/bin/boxmove" || fail "the installed boxmove failed"
 
+edited="$local_dir/share/applications/boxmove.desktop"
+echo 'Name[de]=boxmove' >>"$edited"
 if ! "$checkout/wirebox" uninstall >out 2>err; then
     fail "uninstall failed: $(cat err)"
 fi
-# update-desktop-database's own cache of the (now empty) folder may stay.
-left="$(find "$local_dir" -type f ! -name mimeinfo.cache)"
-[ -z "$left" ] || fail "uninstall left: $left"
+grep -qF "kept \"$edited\": it is not as installed" out || fail "uninstall did not say it kept $edited"
+# update-desktop-database's cache stays beside the entry it kept.
+left="$(cd "$local_dir" && find . ! -name mimeinfo.cache | sort | tr '\n' ' ')"
+[ "$left" = ". ./bin ./share ./share/applications ./share/applications/boxmove.desktop " ] ||
+    fail "uninstall left $left, not the folder that was there, the edited entry and its folders"
 
 if ! deb="$("$checkout/wirebox" package 2>err)"; then
     fail "package failed: $(cat err)"
@@ -48,6 +56,14 @@ fi
     "$checkout/CMakeLists.txt")_$(dpkg --print-architecture).deb" ] ||
     fail "package printed \"$deb\", not the .deb in the caller's folder"
 [ -f "$deb" ] || fail "no package at \"$deb\""
+mkdir -p "$scratch/deb"
+dpkg-deb -x "$deb" "$scratch/deb" || fail "the package does not unpack"
+grep -qx 'Exec=/usr/bin/boxmove' "$scratch/deb/usr/share/applications/boxmove.desktop" ||
+    fail "the package's boxmove.desktop does not start /usr/bin/boxmove"
+# Debian's hardening: bind-now, and the fortified variants of the C library's functions.
+binary="$scratch/deb/usr/bin/boxmove"
+[[ $(readelf -d "$binary") =~ FLAGS_1[^$'\n']*NOW ]] || fail "boxmove is not bound now"
+[[ $(readelf --dyn-syms -W "$binary") =~ __[a-z]+_chk@ ]] || fail "boxmove calls no fortified function"
 depends="$(dpkg-deb -f "$deb" Depends 2>&1)"
 [[ $depends == *libsdl2-2.0-0* && $depends == *libchafa0* ]] ||
     fail "the package's dependencies do not name SDL2 and chafa: $depends"
