@@ -10,6 +10,8 @@ if(IS_ABSOLUTE "${BINDIR}")
 else()
   set(program_path "${CMAKE_INSTALL_PREFIX}/${BINDIR}/${PROGRAM}")
 endif()
+# A relative prefix is taken from where the install runs, as the install itself takes it.
+get_filename_component(program_path "${program_path}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
 if(program_path MATCHES "[\n\r]")
   message(FATAL_ERROR "The install prefix \"${CMAKE_INSTALL_PREFIX}\" holds a line break, which "
                       "a menu entry cannot name: install into a folder whose name has none.")

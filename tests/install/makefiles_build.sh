@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # makefiles_build.sh SOURCE: the build a packager types, with CMake's default generator (Unix
 # Makefiles, also debhelper's) and the project's addresses set: it builds, installs into a
-# prefix and under DESTDIR, the menu entries name the program where the package puts it, and the
+# prefix and under DESTDIR, the menu entries name the program where each install puts it, and the
 # metainfo with every address still passes the validator.
 set -uo pipefail
 
@@ -34,7 +34,9 @@ run configure.log env -u CMAKE_GENERATOR cmake -S "$source_dir" -B "$build" -DWI
 grep -q '^CMAKE_GENERATOR:INTERNAL=Unix Makefiles$' "$build/CMakeCache.txt" ||
     fail "the default generator here is not Unix Makefiles"
 run build.log cmake --build "$build"
-run install.log cmake --install "$build" --prefix "$scratch/prefix"
+# A prefix relative to where the install runs, as people type it.
+cd "$scratch" || exit 1
+run install.log cmake --install build --prefix prefix
 run destdir.log env DESTDIR="$scratch/stage" cmake --install "$build" --prefix /usr
 
 for p in cuberot boxgrow boxscale boxfaces boxmove; do
@@ -45,6 +47,8 @@ for p in cuberot boxgrow boxscale boxfaces boxmove; do
     done
     grep -qx "Exec=/usr/bin/$p" "$scratch/stage/usr/share/applications/$p.desktop" ||
         fail "under DESTDIR, $p.desktop does not start /usr/bin/$p"
+    grep -qx "Exec=$scratch/prefix/bin/$p" "$scratch/prefix/share/applications/$p.desktop" ||
+        fail "installed into a relative prefix, $p.desktop does not start $p by its full path"
     # The pictures published for the metainfo's screenshots: 1400 x 1050 PNGs.
     header="$(od -An -tx1 -N24 "$build/packaging/screenshots/$p.png" | tr -d ' \n')"
     printf -v want '89504e470d0a1a0a0000000d49484452%08x%08x' 1400 1050
