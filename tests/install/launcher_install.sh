@@ -40,6 +40,10 @@ printf 'M ' | WIREBOX_DISPLAY=headless "$local_dir/bin/boxmove" || fail "the ins
 
 edited="$local_dir/share/applications/boxmove.desktop"
 echo 'Name[de]=boxmove' >>"$edited"
+# The checkout moves on and is built again after the install; what was installed is still
+# known as such.
+echo '.\" a later version' >>"$checkout/packaging/man/boxmove.1"
+cmake --build "$checkout/build-run" >/dev/null || fail "the rebuild after the install failed"
 if ! "$checkout/wirebox" uninstall >out 2>err; then
     fail "uninstall failed: $(cat err)"
 fi
