@@ -1,6 +1,7 @@
-# Included by the install rules with ENTRY (the entry, its Exec= still <exec>), PROGRAM and
-# BINDIR. The prefix is known only now (cmake --install --prefix, the package's /usr), and a menu
-# must start the program without PATH, so the entry names it by its absolute path.
+# Included by the install rules with ENTRY (the entry, its Exec= still <exec>), PROGRAM, BINDIR
+# and DATADIR. The prefix is known only now (cmake --install --prefix, the package's /usr), and
+# a menu must start the program without PATH, so the entry names it by its absolute path.
+
 # Install scripts run under the oldest policies; this one is written for today's.
 cmake_policy(PUSH)
 cmake_policy(VERSION 3.25)
@@ -31,7 +32,10 @@ file(READ "${ENTRY}" text)
 string(REPLACE "<exec>" "${exec}" text "${text}")
 # Written in place rather than copied from a file made here: an install through sudo must leave
 # nothing of root's in the build.
-set(folder "${CMAKE_INSTALL_PREFIX}/${DATADIR}/applications")
+set(folder "${DATADIR}/applications")
+if(NOT IS_ABSOLUTE "${DATADIR}")
+  set(folder "${CMAKE_INSTALL_PREFIX}/${folder}")
+endif()
 set(installed "$ENV{DESTDIR}${folder}/${PROGRAM}.desktop")
 message(STATUS "Installing: ${installed}")
 file(MAKE_DIRECTORY "$ENV{DESTDIR}${folder}")
