@@ -37,6 +37,16 @@ if [ -e "$checkout/build" ] || [ ! -d "$checkout/build-run" ]; then
     fail "install did not build the optimised programs alone, in build-run/"
 fi
 printf 'M ' | WIREBOX_DISPLAY=headless "$local_dir/bin/boxmove" || fail "the installed boxmove failed"
+# From the menu, at a login where ~/.local/bin is not on PATH yet; the fourth picture is the
+# one after space.
+env -i HOME="$HOME" PATH=/usr/bin:/bin WIREBOX_DISPLAY=headless WIREBOX_KEYS='Right space' \
+    WIREBOX_SNAPSHOTS="$scratch/menu" gio launch "$local_dir/share/applications/boxmove.desktop" ||
+    fail "gio could not launch boxmove.desktop"
+for _ in $(seq 600); do
+    [ -e "$scratch/menu/00000004.png" ] && break
+    sleep 0.1
+done
+[ -e "$scratch/menu/00000004.png" ] || fail "boxmove started from its menu entry showed no picture after space"
 
 edited="$local_dir/share/applications/boxmove.desktop"
 echo 'Name[de]=boxmove' >>"$edited"
