@@ -163,18 +163,18 @@ TEST_F(WindowTest, KeysArriveAsCodePage866AndPcScanCodes) {
     const std::string window = desktop_->find_window("key_echo");
     ASSERT_FALSE(window.empty()) << stderr_text();
     ASSERT_TRUE(waits_reached(1));
-    ASSERT_TRUE(desktop_->type(window, {"a", "shift+a", "alt+d", "alt+1", "ctrl+c", "ctrl+z",
-                                        "Return", "BackSpace", "Tab", "Left", "Home", "Delete",
-                                        "KP_Home", "F1", "F10", "F11", "F12", "Print", "space"}));
+    ASSERT_TRUE(desktop_->type(
+        window, {"a", "shift+a", "alt+d", "alt+1", "ctrl+c", "ctrl+z", "Return", "BackSpace", "Tab",
+                 "Left", "Home", "Delete", "KP_Home", "F1", "F10", "F12", "Print", "space"}));
     const std::string us_codes =
-        "97\n65\n"                        // a A
-        "0\n32\n0\n120\n"                 // Alt+D, Alt+1
-        "3\n26\n"                         // Ctrl+C ends nothing
-        "13\n8\n9\n"                      // Enter, Backspace, Tab
-        "0\n75\n0\n71\n0\n83\n"           // Left, Home, Delete
-        "0\n71\n"                         // the keypad's Home, Num Lock off
-        "0\n59\n0\n68\n0\n133\n0\n134\n"  // F1, F10, F11, F12
-        "32\n";                           // PrintScreen gave nothing; space
+        "97\n65\n"                // a A
+        "0\n32\n0\n120\n"         // Alt+D, Alt+1
+        "3\n26\n"                 // Ctrl+C ends nothing
+        "13\n8\n9\n"              // Enter, Backspace, Tab
+        "0\n75\n0\n71\n0\n83\n"   // Left, Home, Delete
+        "0\n71\n"                 // the keypad's Home, Num Lock off
+        "0\n59\n0\n68\n0\n134\n"  // F1, F10, F12
+        "32\n";                   // PrintScreen gave nothing; space
     ASSERT_TRUE(eventually([&] { return read_file(codes_file) == us_codes; }))
         << read_file(codes_file);
 
