@@ -38,7 +38,7 @@ bool encode(PngPixels composed, const PngOptions& options, std::vector<uint8_t>&
     }
     png_set_write_fn(png, &out, append_bytes, no_flush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(composed.width),
-                 static_cast<png_uint_32>(composed.height), 8, PNG_COLOR_TYPE_PALETTE,
+                 static_cast<png_uint_32>(composed.height), 4, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colors[16];
     const std::array<PixelBytes, 16> rgb = palette_pixels(ChannelOrder::rgb);
@@ -50,6 +50,8 @@ bool encode(PngPixels composed, const PngOptions& options, std::vector<uint8_t>&
         png_set_pHYs(png, info, 48, 35, PNG_RESOLUTION_UNKNOWN);
     }
     png_write_info(png, info);
+    // Our rows hold one index per byte; libpng packs two to a byte.
+    png_set_packing(png);
     for (int y = 0; y < composed.height; ++y) {
         png_write_row(png, composed.pixels + static_cast<size_t>(y) * composed.width);
     }

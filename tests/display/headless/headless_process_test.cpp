@@ -77,6 +77,7 @@ TEST_F(Snapshots, OneIndexedPicturePerKeyWaitAndOneAtTheEnd) {
     const auto first = read_png(dir / "00000001.png");
     ASSERT_TRUE(first.ok);
     EXPECT_EQ(first.palette_size, 16);
+    EXPECT_EQ(first.bit_depth, 4);  // the least that holds 16 colours
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(first.palette[i], palette_rgb[i]) << i;
     }
