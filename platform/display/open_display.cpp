@@ -9,6 +9,7 @@
 #include "display/pixel_shape.h"
 #include "files/people_pictures.h"
 #include "files/quoted_name.h"
+#include "session/program_name.h"
 
 namespace wirebox {
 namespace {
@@ -66,7 +67,7 @@ std::string unknown_setting() {
 
 void exit_on_unknown_setting() {
     if (const std::string unknown = unknown_setting(); !unknown.empty()) {
-        std::fprintf(stderr, "wirebox: %s\n", unknown.c_str());
+        std::fprintf(stderr, "%s: %s\n", program_name(), unknown.c_str());
         std::exit(exit_unknown_setting);
     }
 }

@@ -13,6 +13,7 @@
 #include "draw/text.h"
 #include "session/graphics_session.h"
 #include "session/key_input.h"
+#include "session/program_name.h"
 #include "session/test_hooks.h"
 
 namespace wirebox {}  // namespace wirebox
@@ -35,7 +36,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
         // the program as any bad setting does, after the others were checked.
         wirebox::exit_on_unknown_setting();
         if (std::string why; !s.start_recording(why)) {
-            std::fprintf(stderr, "wirebox: %s\n", why.c_str());
+            std::fprintf(stderr, "%s: %s\n", wirebox::program_name(), why.c_str());
             std::exit(wirebox::exit_unknown_setting);
         }
     }
@@ -45,12 +46,12 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
         s.result = grInvalidMode;
     } else {
         std::string why;
-        const std::string title = program_invocation_short_name;
+        const std::string title = wirebox::program_name();
         display = wirebox::hooks().make_display ? wirebox::hooks().make_display()
                                                 : wirebox::open_display(title, why);
         if (!display) {
             s.stop_recording();
-            std::fprintf(stderr, "wirebox: no display: %s\n", why.c_str());
+            std::fprintf(stderr, "%s: no display: %s\n", wirebox::program_name(), why.c_str());
             s.result = grNotDetected;
         } else {
             s.result = grOk;

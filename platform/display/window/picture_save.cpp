@@ -10,6 +10,7 @@
 #include "display/window/capture.h"
 #include "files/people_pictures.h"
 #include "files/quoted_name.h"
+#include "session/program_name.h"
 
 namespace wirebox {
 
@@ -29,7 +30,7 @@ std::string save_picture_with_note(const std::string& program, const std::string
     if (!name.empty()) {
         return "saved " + name;
     }
-    std::fprintf(stderr, "wirebox: the picture was not saved in %s: %s\n",
+    std::fprintf(stderr, "%s: the picture was not saved in %s: %s\n", program_name(),
                  quoted_name(current_folder(start_folder)).c_str(), why.c_str());
     return "the picture could not be saved";
 }
@@ -55,7 +56,7 @@ std::string start_recording_with_note(GifRecording& recording, const std::string
         }
         why = "there are already 1000 recordings for this second";
     }
-    std::fprintf(stderr, "wirebox: the recording did not start in %s: %s\n",
+    std::fprintf(stderr, "%s: the recording did not start in %s: %s\n", program_name(),
                  quoted_name(current_folder(start_folder)).c_str(), why.c_str());
     return "the recording could not start";
 }

@@ -360,7 +360,7 @@ TEST_F(WindowTest, ALostDisplayIsReportedAndEndsWithAnError) {
     ASSERT_TRUE(waits_reached(1));
     desktop_->end_server();
     EXPECT_EQ(ends(*boxmove), 4);
-    EXPECT_EQ(stderr_text(), "wirebox: the display was lost: the connection to the X server " +
+    EXPECT_EQ(stderr_text(), "boxmove: the display was lost: the connection to the X server " +
                                  desktop_->display() + " was lost\n");
 }
 
@@ -381,7 +381,7 @@ TEST_F(WindowTest, ASigtermAsTheXServerEndsEndsTheProgramByOneOfThem) {
         kill(boxmove->pid(), SIGTERM);
         kill(boxmove->pid(), SIGCONT);
         const int status = ends(*boxmove);
-        const std::string lost = "wirebox: the display was lost: the connection to the X server " +
+        const std::string lost = "boxmove: the display was lost: the connection to the X server " +
                                  desktop_->display() + " was lost\n";
         EXPECT_TRUE((status == 128 + SIGTERM && stderr_text().empty()) ||
                     (status == 4 && stderr_text() == lost))
@@ -437,7 +437,7 @@ TEST_F(WindowTest, AWindowDestroyedByAnotherProgramIsALostDisplay) {
         ASSERT_EQ(desktop_->run({bin_path("destroy_window"), window}), 0);
         EXPECT_EQ(ends(*boxmove), 4);
         EXPECT_EQ(stderr_text(),
-                  "wirebox: the display was lost: another program destroyed the window\n");
+                  "boxmove: the display was lost: another program destroyed the window\n");
     }
 }
 
@@ -500,7 +500,7 @@ TEST_F(WindowTest, PrintScreenSaysInTheTitleForAMomentWhatItSaved) {
         << title(window);
     EXPECT_TRUE(eventually([&] { return title(window) == boxmove_title; }, 4s)) << title(window);
     const std::string err = stderr_text();
-    EXPECT_EQ(err.rfind("wirebox: the picture was not saved in \"" + folder + "\": ", 0), 0u)
+    EXPECT_EQ(err.rfind("boxmove: the picture was not saved in \"" + folder + "\": ", 0), 0u)
         << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     ASSERT_TRUE(desktop_->type(window, {"space"}));
@@ -523,7 +523,7 @@ TEST(WindowOpen, DriversThatShowNothingAreRefusedWithTheReason) {
         ASSERT_TRUE(boxmove.wait(20s, status)) << "it runs with nothing to see";
         EXPECT_EQ(status, 1);
         const std::string err = read_file(err_file);
-        EXPECT_EQ(err, std::string("wirebox: no display: no window could be opened: SDL's video "
+        EXPECT_EQ(err, std::string("boxmove: no display: no window could be opened: SDL's video "
                                    "driver \"") +
                            driver +
                            "\" shows nothing; unset SDL_VIDEODRIVER or set it to x11 or wayland\n");
@@ -546,7 +546,7 @@ TEST(WindowOpen, NoWindowSystemIsAGraphicsErrorWithTheReason) {
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.out.find("Graphics error: Graphics hardware not detected"), std::string::npos)
         << result.out;
-    EXPECT_EQ(result.err.rfind("wirebox: no display: no window could be opened: ", 0), 0u)
+    EXPECT_EQ(result.err.rfind("boxmove: no display: no window could be opened: ", 0), 0u)
         << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
 }
