@@ -86,8 +86,8 @@ TEST_F(WindowTest, CtrlPrintScreenRecordsWhatIsShownUntilItIsPressedAgain) {
         ASSERT_TRUE(eventually([&] { return finished_snapshots(shots).size() == 5; }));
         ASSERT_TRUE(eventually([&] { return files_in(folder, "boxmove-").size() == 2; }));
         ASSERT_TRUE(desktop_->type(window, {"ctrl+Print"}));
-        EXPECT_TRUE(
-            eventually([&] { return title(window).rfind("saved boxmove-", 0) == 0; }, 1500ms))
+        EXPECT_TRUE(eventually(
+            [&] { return title(window).rfind("saved " + folder + "/boxmove-", 0) == 0; }, 1500ms))
             << title(window);
         EXPECT_TRUE(eventually([&] { return title(window) == boxmove_title; }, 4s))
             << title(window);
@@ -475,24 +475,31 @@ TEST_F(WindowTest, ASigtermIgnoredByWhoeverStartedItStaysIgnored) {
     EXPECT_EQ(snapshots(), 4) << "the arrow was read after the signal";
 }
 
-TEST_F(WindowTest, PrintScreenSaysInTheTitleForAMomentWhatItSaved) {
+// Into the pictures folder the desktop names, the whole path in the title and on standard error.
+TEST_F(WindowTest, PrintScreenSavesAmongThePicturesAndSaysWhereForAMoment) {
     const std::string folder = dir_ + "/work";
-    std::filesystem::create_directory(folder);
-    auto boxmove = std::make_unique<Child>(
-        std::vector<std::string>{bin_path("boxmove")},
-        desktop_->env({{"WIREBOX_DISPLAY", "window"}, {"LSAN_OPTIONS", lsan_options()}}), folder,
-        dir_ + "/stderr.txt");
+    const std::string home = folder + "/home";
+    std::filesystem::create_directories(home + "/.config");
+    std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Фото\"\n";
+    auto boxmove = std::make_unique<Child>(std::vector<std::string>{bin_path("boxmove")},
+                                           desktop_->env({{"WIREBOX_DISPLAY", "window"},
+                                                          {"LSAN_OPTIONS", lsan_options()},
+                                                          {"HOME", home},
+                                                          {"XDG_CONFIG_HOME", ""}}),
+                                           folder, dir_ + "/stderr.txt");
     const std::string window = desktop_->find_window(boxmove_title);
     ASSERT_FALSE(window.empty()) << stderr_text();
 
     ASSERT_TRUE(desktop_->type(window, {"Print"}));
-    ASSERT_TRUE(eventually([&] { return files_in(folder, "boxmove-").size() == 1; }));
-    const std::string saved = files_in(folder, "boxmove-")[0];
+    const std::string pictures = home + "/Фото/wirebox";
+    ASSERT_TRUE(eventually([&] { return files_in(pictures, "boxmove-").size() == 1; }));
+    const std::string saved = pictures + "/" + files_in(pictures, "boxmove-")[0];
     EXPECT_TRUE(eventually([&] { return title(window) == "saved " + saved; }, 1500ms))
         << title(window);
     EXPECT_TRUE(eventually([&] { return title(window) == boxmove_title; }, 4s)) << title(window);
+    EXPECT_EQ(stderr_text(), "boxmove: saved the picture \"" + saved + "\"\n");
 
-    // Its folder gone, nothing can be saved: the title says so, standard error says where.
+    // Its folders gone, nothing can be saved: the title says so, standard error says where.
     std::filesystem::remove_all(folder);
     ASSERT_TRUE(desktop_->type(window, {"Print"}));
     EXPECT_TRUE(
@@ -500,9 +507,9 @@ TEST_F(WindowTest, PrintScreenSaysInTheTitleForAMomentWhatItSaved) {
         << title(window);
     EXPECT_TRUE(eventually([&] { return title(window) == boxmove_title; }, 4s)) << title(window);
     const std::string err = stderr_text();
-    EXPECT_EQ(err.rfind("boxmove: the picture was not saved in \"" + folder + "\": ", 0), 0u)
-        << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    const std::string failed = "boxmove: the picture was not saved in \"" + folder + "\": ";
+    EXPECT_NE(err.find("\n" + failed), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
     ASSERT_TRUE(desktop_->type(window, {"space"}));
     EXPECT_EQ(ends(*boxmove), 0) << stderr_text();
 }
