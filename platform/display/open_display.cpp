@@ -9,6 +9,7 @@
 #include "display/pixel_shape.h"
 #include "files/people_pictures.h"
 #include "files/quoted_name.h"
+#include "session/hold.h"
 #include "session/program_name.h"
 
 namespace wirebox {
@@ -61,6 +62,9 @@ std::string unknown_setting() {
     if (!pixel_aspect_from(aspect)) {
         return "WIREBOX_ASPECT is " + quoted_name(aspect) +
                "; accepted: square (in any case), or unset for the 4:3 shape";
+    }
+    if (std::string hold = unknown_hold_setting(); !hold.empty()) {
+        return hold;
     }
     return unknown_capture_setting();
 }

@@ -8,6 +8,7 @@
 
 #include "graphics.h"
 #include "session/graphics_session.h"
+#include "session/hold.h"
 #include "session/key_input.h"
 #include "session/program_name.h"
 #include "session/test_hooks.h"
@@ -21,6 +22,7 @@ constexpr int exit_display_lost = 4;
 [[noreturn]] void end_session(WaitResult result, const std::string& why) {
     const int signal_number =
         result == WaitResult::signalled ? session().display->ending_signal() : 0;
+    forgo_hold();
     closegraph();
     if (hooks().on_end) {
         hooks().on_end(result);

@@ -12,6 +12,7 @@
 #include "draw/raster.h"
 #include "draw/text.h"
 #include "session/graphics_session.h"
+#include "session/hold.h"
 #include "session/key_input.h"
 #include "session/program_name.h"
 #include "session/test_hooks.h"
@@ -236,12 +237,14 @@ void closegraph() {
     }
     // Headless, where nothing is seen, a recording ends on the final picture as the snapshots do;
     // a display that stays visible after the end shows that picture (and records it).
-    if (!s.display->shows_pictures() || s.display->keeps_picture_after_close()) {
+    if (!s.display->shows_pictures() || s.display->keeps_picture_after_close() ||
+        wirebox::holds_final_picture(*s.display)) {
         s.present_if_changed();
     }
     s.snapshots.take(s.composed());
     s.snapshots.stop();
     s.stop_recording();
+    wirebox::hold_final_picture(*s.display);  // the files are whole while it waits
     s.display->close();
     std::cout.rdbuf(s.saved_cout);
     s.saved_cout = nullptr;

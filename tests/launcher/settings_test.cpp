@@ -48,6 +48,11 @@ TEST(Settings, WhatIsNotUnderstoodEndsWithStatusTwoAndOneLineBeforeAnythingOpens
          {},
          "WIREBOX_DISPLAY is \"head\\nless\"",
          displays},
+        {"an unknown hold",
+         {{"WIREBOX_HOLD", "yes"}},
+         {},
+         "WIREBOX_HOLD is \"yes\"",
+         "accepted: on"},
         {"an argument",
          {},
          {"extra"},
@@ -117,6 +122,8 @@ TEST(Settings, AreUnderstoodInAnyCase) {
         {{"WIREBOX_DISPLAY", "Headless"}},
         {{"WIREBOX_DISPLAY", "HEADLESS"}, {"WIREBOX_ASPECT", "Square"}},
         {{"WIREBOX_DISPLAY", "headless"}, {"WIREBOX_ASPECT", ""}},
+        {{"WIREBOX_DISPLAY", "headless"}, {"WIREBOX_HOLD", "ON"}},
+        {{"WIREBOX_DISPLAY", "headless"}, {"WIREBOX_HOLD", "Off"}},
     };
     for (const auto& env : understood) {
         const ProcessResult result = run_program("boxmove", "M ", env);

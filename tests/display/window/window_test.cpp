@@ -264,8 +264,17 @@ TEST_P(FullScreenTest, AltEnterFillsTheScreenAndComesBack) {
                height == normal_height;
     })) << width
         << " x " << height;
-    EXPECT_TRUE(boxmove->running()) << "Alt+Enter is no key for the program";
-    EXPECT_EQ(snapshots(), 1) << "nor was it a key for getch";
+    // F11 as well, as in most programs.
+    ASSERT_TRUE(desktop_->type(window, {"F11"}));
+    EXPECT_TRUE(eventually([&] {
+        return desktop_->window_size(window, width, height) && width == XDesktop::width_px;
+    })) << width;
+    ASSERT_TRUE(desktop_->type(window, {"F11"}));
+    EXPECT_TRUE(eventually([&] {
+        return desktop_->window_size(window, width, height) && width == normal_width;
+    })) << width;
+    EXPECT_TRUE(boxmove->running()) << "Alt+Enter and F11 are no keys for the program";
+    EXPECT_EQ(snapshots(), 1) << "nor were they keys for getch";
 
     // The window manager's close button.
     ASSERT_EQ(desktop_->run({"wmctrl", "-c", "boxmove"}), 0);
@@ -473,6 +482,35 @@ TEST_F(WindowTest, ASigtermIgnoredByWhoeverStartedItStaysIgnored) {
     ASSERT_TRUE(desktop_->type(window, {"Right", "space"}));
     EXPECT_EQ(ends(*boxmove), 0) << stderr_text();
     EXPECT_EQ(snapshots(), 4) << "the arrow was read after the signal";
+}
+
+// WIREBOX_HOLD=on: boxgrow's ninth picture, drawn after its last key, stays until one more key,
+// or the window's closing; the status is that of the program.
+TEST_F(WindowTest, HoldKeepsTheFinalPictureUntilAKeyOrTheWindowCloses) {
+    const std::string boxgrow_title = "boxgrow \u2014 any key grows the box, eight keys end";
+    for (const bool by_key : {true, false}) {
+        SCOPED_TRACE(by_key ? "a key" : "the window closed");
+        std::filesystem::remove_all(dir_ + "/shots");
+        const std::string recording = dir_ + (by_key ? "/key.gif" : "/closed.gif");
+        auto boxgrow =
+            start({bin_path("boxgrow")}, {{"WIREBOX_HOLD", "On"}, {"WIREBOX_RECORD", recording}});
+        const std::string window = desktop_->find_window(boxgrow_title);
+        ASSERT_FALSE(window.empty()) << stderr_text();
+        ASSERT_TRUE(waits_reached(1));
+        ASSERT_TRUE(desktop_->type(window, std::vector<std::string>(8, "a")));
+        ASSERT_TRUE(waits_reached(9)) << "the final snapshot is taken before the hold";
+        int status = -1;
+        EXPECT_FALSE(boxgrow->wait(std::chrono::milliseconds(500), status)) << "it ended at once";
+        const GifMovie movie = read_gif(recording);
+        ASSERT_TRUE(movie.ok) << movie.error;
+        EXPECT_EQ(movie.frames.size(), 9u) << "the ninth picture was shown";
+        if (by_key) {
+            ASSERT_TRUE(desktop_->type(window, {"space"}));
+        } else {
+            ASSERT_EQ(desktop_->run({"wmctrl", "-c", "boxgrow"}), 0);
+        }
+        EXPECT_EQ(ends(*boxgrow), 0) << stderr_text();
+    }
 }
 
 // Into the pictures folder the desktop names, the whole path in the title and on standard error.
