@@ -27,6 +27,9 @@ void append_bytes(png_structp png, png_bytep data, png_size_t length) {
 void no_flush(png_structp) {}
 
 bool encode(PngPixels composed, const PngOptions& options, std::vector<uint8_t>& out) {
+    // Two indices to a byte, the left one high, packed here: the page's libpng has no transforms.
+    // Made before libpng's error handling, whose jump skips destructors.
+    std::vector<uint8_t> row(static_cast<size_t>(composed.width + 1) / 2);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) {
         return false;
@@ -50,10 +53,14 @@ bool encode(PngPixels composed, const PngOptions& options, std::vector<uint8_t>&
         png_set_pHYs(png, info, 48, 35, PNG_RESOLUTION_UNKNOWN);
     }
     png_write_info(png, info);
-    // Our rows hold one index per byte; libpng packs two to a byte.
-    png_set_packing(png);
     for (int y = 0; y < composed.height; ++y) {
-        png_write_row(png, composed.pixels + static_cast<size_t>(y) * composed.width);
+        const uint8_t* in = composed.pixels + static_cast<size_t>(y) * composed.width;
+        for (int x = 0; x < composed.width; ++x) {
+            const uint8_t index = in[x] & 0x0F;
+            row[x / 2] = x % 2 == 0 ? static_cast<uint8_t>(index << 4)
+                                    : static_cast<uint8_t>(row[x / 2] | index);
+        }
+        png_write_row(png, row.data());
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
