@@ -14,6 +14,15 @@ struct ProgramHelp {
 // `--help` and `--version` print on standard output and end the program with status 0; anything
 // else on the command line ends it with status 2 after one line on standard error, so that a
 // mistyped setting is never ignored without a word.
+// The same without the help: any argument is refused.
+void take_arguments(int argc, char** argv, const char* name);
+#ifdef __EMSCRIPTEN__
+// The page has no command line: only the name is kept, and the help stays out of its download.
+inline void take_arguments(int argc, char** argv, const ProgramHelp& help) {
+    take_arguments(argc, argv, help.name);
+}
+#else
 void take_arguments(int argc, char** argv, const ProgramHelp& help);
+#endif
 
 }  // namespace wirebox

@@ -26,6 +26,21 @@ std::optional<bool> hold_from(const char* setting) {
     return std::nullopt;
 }
 
+void forgo_hold() {
+    forgone = true;
+}
+
+#ifdef __EMSCRIPTEN__
+// The page keeps its final picture anyway: the setting means nothing there, and its download
+// stays without it.
+std::string unknown_hold_setting() {
+    return {};
+}
+bool holds_final_picture(const Display&) {
+    return false;
+}
+void hold_final_picture(Display&) {}
+#else
 std::string unknown_hold_setting() {
     const char* setting = std::getenv("WIREBOX_HOLD");
     if (hold_from(setting)) {
@@ -55,9 +70,6 @@ void hold_final_picture(Display& display) {
         std::_Exit(128 + signal_number);
     }
 }
-
-void forgo_hold() {
-    forgone = true;
-}
+#endif
 
 }  // namespace wirebox

@@ -15,6 +15,7 @@ namespace {
 
 const char* own_name = nullptr;
 
+#ifndef __EMSCRIPTEN__
 constexpr const char* window_keys =
     "In the window: PrintScreen saves the picture, Ctrl+PrintScreen starts and stops a\n"
     "recording, F11 or Alt+Enter switches full screen; closing the window ends the program.\n";
@@ -32,10 +33,10 @@ constexpr const char* settings =
     "  WIREBOX_KEY_DELAY_MS=N       milliseconds between a script's keys (400)\n"
     "  WIREBOX_KEYLOG=FILE          every key code read, written as a key script\n";
 
-void print_help(const ProgramHelp& help) {
-    std::printf("Usage: %s [--help | --version]\n%s\n\nKeys:\n%s%s\n%s\nMore: man %s\n", help.name,
-                help.summary, help.keys, window_keys, settings, help.name);
+[[noreturn]] void exit_after_output() {
+    std::exit(std::fflush(stdout) == 0 ? 0 : 1);
 }
+#endif
 
 }  // namespace
 
@@ -43,16 +44,13 @@ const char* program_name() {
     return own_name != nullptr ? own_name : program_invocation_short_name;
 }
 
-void take_arguments(int argc, char** argv, const ProgramHelp& help) {
-    own_name = help.name;
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        print_help(help);
-        std::exit(std::fflush(stdout) == 0 ? 0 : 1);
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("%s (wirebox) %s\n", help.name, WIREBOX_VERSION);
-        std::exit(std::fflush(stdout) == 0 ? 0 : 1);
-    }
+void take_arguments(int argc, char** argv, const char* name) {
+    own_name = name;
+#ifdef __EMSCRIPTEN__
+    // The page starts a program with its name alone.
+    static_cast<void>(argc);
+    static_cast<void>(argv);
+#else
     if (argc <= 1) {
         return;
     }
@@ -66,8 +64,24 @@ void take_arguments(int argc, char** argv, const ProgramHelp& help) {
     std::fprintf(stderr,
                  "%s: unknown argument %s; the only ones are --help and --version, and "
                  "settings are variables, as in WIREBOX_DISPLAY=terminal %s\n",
-                 help.name, quoted_name(given).c_str(), help.name);
+                 name, quoted_name(given).c_str(), name);
     std::exit(exit_unknown_setting);
+#endif
 }
+
+#ifndef __EMSCRIPTEN__
+void take_arguments(int argc, char** argv, const ProgramHelp& help) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf("Usage: %s [--help | --version]\n%s\n\nKeys:\n%s%s\n%s\nMore: man %s\n",
+                    help.name, help.summary, help.keys, window_keys, settings, help.name);
+        exit_after_output();
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("%s (wirebox) %s\n", help.name, WIREBOX_VERSION);
+        exit_after_output();
+    }
+    take_arguments(argc, argv, help.name);
+}
+#endif
 
 }  // namespace wirebox
