@@ -2,6 +2,9 @@
 #include "program_arguments.h"
 
 int main(int argc, char** argv) {
-    wirebox::refuse_arguments(argc, argv);
+    wirebox::take_arguments(argc, argv,
+                            {"boxmove", "A box moved in its frame with the arrow keys.",
+                             "  arrows      move the box 3 pixels\n"
+                             "  space       end\n"});
     return boxmove();
 }

@@ -9,6 +9,8 @@
 #include "display/pixel_shape.h"
 #include "files/people_pictures.h"
 #include "files/quoted_name.h"
+#include "session/hold.h"
+#include "session/program_name.h"
 
 namespace wirebox {
 namespace {
@@ -61,12 +63,15 @@ std::string unknown_setting() {
         return "WIREBOX_ASPECT is " + quoted_name(aspect) +
                "; accepted: square (in any case), or unset for the 4:3 shape";
     }
+    if (std::string hold = unknown_hold_setting(); !hold.empty()) {
+        return hold;
+    }
     return unknown_capture_setting();
 }
 
 void exit_on_unknown_setting() {
     if (const std::string unknown = unknown_setting(); !unknown.empty()) {
-        std::fprintf(stderr, "wirebox: %s\n", unknown.c_str());
+        std::fprintf(stderr, "%s: %s\n", program_name(), unknown.c_str());
         std::exit(exit_unknown_setting);
     }
 }

@@ -14,6 +14,7 @@
 #include "draw/palette_pixels.h"
 #include "files/png_file.h"
 #include "files/quoted_name.h"
+#include "session/program_name.h"
 
 namespace wirebox {
 namespace {
@@ -248,8 +249,8 @@ void GifRecording::close_file() {
 
 void GifRecording::fail(const std::string& why) {
     failed_ = true;
-    std::fprintf(stderr, "wirebox: the recording into %s stopped: %s\n", quoted_name(path_).c_str(),
-                 why.c_str());
+    std::fprintf(stderr, "%s: the recording into %s stopped: %s\n", program_name(),
+                 quoted_name(path_).c_str(), why.c_str());
     // What was written before stays a whole GIF: the trailer goes back after it and anything
     // after that is cut off.
     const uint8_t trailer = gif_trailer;

@@ -27,6 +27,9 @@ void append_bytes(png_structp png, png_bytep data, png_size_t length) {
 void no_flush(png_structp) {}
 
 bool encode(PngPixels composed, const PngOptions& options, std::vector<uint8_t>& out) {
+    // Two indices to a byte, the left one high, packed here: the page's libpng has no transforms.
+    // Made before libpng's error handling, whose jump skips destructors.
+    std::vector<uint8_t> row(static_cast<size_t>(composed.width + 1) / 2);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) {
         return false;
@@ -38,7 +41,7 @@ bool encode(PngPixels composed, const PngOptions& options, std::vector<uint8_t>&
     }
     png_set_write_fn(png, &out, append_bytes, no_flush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(composed.width),
-                 static_cast<png_uint_32>(composed.height), 8, PNG_COLOR_TYPE_PALETTE,
+                 static_cast<png_uint_32>(composed.height), 4, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colors[16];
     const std::array<PixelBytes, 16> rgb = palette_pixels(ChannelOrder::rgb);
@@ -51,7 +54,13 @@ bool encode(PngPixels composed, const PngOptions& options, std::vector<uint8_t>&
     }
     png_write_info(png, info);
     for (int y = 0; y < composed.height; ++y) {
-        png_write_row(png, composed.pixels + static_cast<size_t>(y) * composed.width);
+        const uint8_t* in = composed.pixels + static_cast<size_t>(y) * composed.width;
+        for (int x = 0; x < composed.width; ++x) {
+            const uint8_t index = in[x] & 0x0F;
+            row[x / 2] = x % 2 == 0 ? static_cast<uint8_t>(index << 4)
+                                    : static_cast<uint8_t>(row[x / 2] | index);
+        }
+        png_write_row(png, row.data());
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);

@@ -1,4 +1,4 @@
-// Pictures of the screen as PNG files: 8-bit indexed with the 16-colour palette, so a pixel's
+// Pictures of the screen as PNG files: indexed at 4 bits with the 16-colour palette, so a pixel's
 // index is the colour shown; 640 x 350, or enlarged for people (draw/four_by_three.h).
 //
 // A picture is written under a partial name beside its final one and renamed into place, so that

@@ -14,6 +14,7 @@
 
 #include "files/png_file.h"
 #include "files/quoted_name.h"
+#include "session/program_name.h"
 
 namespace wirebox {
 
@@ -112,8 +113,8 @@ void Snapshots::stop() {
 }
 
 void Snapshots::give_up(const std::string& why) {
-    std::fprintf(stderr, "wirebox: snapshots to %s stopped: %s\n", quoted_name(dir_).c_str(),
-                 why.c_str());
+    std::fprintf(stderr, "%s: snapshots to %s stopped: %s\n", program_name(),
+                 quoted_name(dir_).c_str(), why.c_str());
     stop();
 }
 

@@ -8,7 +8,9 @@
 
 #include "graphics.h"
 #include "session/graphics_session.h"
+#include "session/hold.h"
 #include "session/key_input.h"
+#include "session/program_name.h"
 #include "session/test_hooks.h"
 
 namespace wirebox {
@@ -20,6 +22,7 @@ constexpr int exit_display_lost = 4;
 [[noreturn]] void end_session(WaitResult result, const std::string& why) {
     const int signal_number =
         result == WaitResult::signalled ? session().display->ending_signal() : 0;
+    forgo_hold();
     closegraph();
     if (hooks().on_end) {
         hooks().on_end(result);
@@ -34,12 +37,12 @@ constexpr int exit_display_lost = 4;
             std::raise(signal_number);
             std::_Exit(128 + signal_number);
         case WaitResult::input_ended:
-            std::fprintf(stderr, "wirebox: keyboard input ended%s%s\n", why.empty() ? "" : ": ",
-                         why.c_str());
+            std::fprintf(stderr, "%s: keyboard input ended%s%s\n", program_name(),
+                         why.empty() ? "" : ": ", why.c_str());
             std::exit(exit_input_ended);
         default:
-            std::fprintf(stderr, "wirebox: the display was lost%s%s\n", why.empty() ? "" : ": ",
-                         why.c_str());
+            std::fprintf(stderr, "%s: the display was lost%s%s\n", program_name(),
+                         why.empty() ? "" : ": ", why.c_str());
             std::exit(exit_display_lost);
     }
 }

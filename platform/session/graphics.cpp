@@ -12,7 +12,9 @@
 #include "draw/raster.h"
 #include "draw/text.h"
 #include "session/graphics_session.h"
+#include "session/hold.h"
 #include "session/key_input.h"
+#include "session/program_name.h"
 #include "session/test_hooks.h"
 
 namespace wirebox {}  // namespace wirebox
@@ -35,7 +37,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
         // the program as any bad setting does, after the others were checked.
         wirebox::exit_on_unknown_setting();
         if (std::string why; !s.start_recording(why)) {
-            std::fprintf(stderr, "wirebox: %s\n", why.c_str());
+            std::fprintf(stderr, "%s: %s\n", wirebox::program_name(), why.c_str());
             std::exit(wirebox::exit_unknown_setting);
         }
     }
@@ -45,12 +47,12 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
         s.result = grInvalidMode;
     } else {
         std::string why;
-        const std::string title = program_invocation_short_name;
+        const std::string title = wirebox::program_name();
         display = wirebox::hooks().make_display ? wirebox::hooks().make_display()
                                                 : wirebox::open_display(title, why);
         if (!display) {
             s.stop_recording();
-            std::fprintf(stderr, "wirebox: no display: %s\n", why.c_str());
+            std::fprintf(stderr, "%s: no display: %s\n", wirebox::program_name(), why.c_str());
             s.result = grNotDetected;
         } else {
             s.result = grOk;
@@ -235,12 +237,14 @@ void closegraph() {
     }
     // Headless, where nothing is seen, a recording ends on the final picture as the snapshots do;
     // a display that stays visible after the end shows that picture (and records it).
-    if (!s.display->shows_pictures() || s.display->keeps_picture_after_close()) {
+    if (!s.display->shows_pictures() || s.display->keeps_picture_after_close() ||
+        wirebox::holds_final_picture(*s.display)) {
         s.present_if_changed();
     }
     s.snapshots.take(s.composed());
     s.snapshots.stop();
     s.stop_recording();
+    wirebox::hold_final_picture(*s.display);  // the files are whole while it waits
     s.display->close();
     std::cout.rdbuf(s.saved_cout);
     s.saved_cout = nullptr;

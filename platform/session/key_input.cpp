@@ -16,6 +16,7 @@
 #include "files/quoted_name.h"
 #include "keys/key_log.h"
 #include "keys/key_script.h"
+#include "session/program_name.h"
 
 namespace wirebox {
 namespace {
@@ -40,7 +41,7 @@ std::optional<uint32_t> delay_from(const char* value) {
 }
 
 [[noreturn]] void refuse(const std::string& line) {
-    std::fprintf(stderr, "wirebox: %s\n", line.c_str());
+    std::fprintf(stderr, "%s: %s\n", program_name(), line.c_str());
     std::exit(exit_unknown_setting);
 }
 
@@ -176,8 +177,8 @@ class KeyLogFile {
 
   private:
     void stop() {
-        std::fprintf(stderr, "wirebox: the key log %s stopped: %s\n", quoted_name(path_).c_str(),
-                     write_error_text(errno).c_str());
+        std::fprintf(stderr, "%s: the key log %s stopped: %s\n", program_name(),
+                     quoted_name(path_).c_str(), write_error_text(errno).c_str());
         ::close(fd_);
         fd_ = -1;
     }

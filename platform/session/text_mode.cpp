@@ -98,6 +98,11 @@ int text_mode_getch() {
     read_terminal_key(keys);
     give_back_terminal();
 #endif
+    // The key ends the prompt's line, as Enter would have, so that whatever comes next (the
+    // shell's prompt) starts a line of its own; a pipe gets the program's bytes alone.
+    if (isatty(STDOUT_FILENO)) {
+        [[maybe_unused]] const ssize_t put = write(STDOUT_FILENO, "\n", 1);
+    }
     return keys.empty() ? 0 : keys.pop();
 }
 

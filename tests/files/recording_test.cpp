@@ -190,7 +190,8 @@ TEST_F(Recording, AFullDiskStopsItWithOneLineAndLeavesTheFramesBeforeWhole) {
     if (!text) {
         GTEST_SKIP() << "no small filesystem can be mounted here";
     }
-    EXPECT_EQ(*text, "wirebox: the recording into \"" + (small / "full.gif").string() +
+    EXPECT_EQ(*text, std::string(program_invocation_short_name) + ": the recording into \"" +
+                         (small / "full.gif").string() +
                          "\" stopped: no space left on the device\n|1|1");
 }
 

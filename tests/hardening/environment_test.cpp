@@ -39,7 +39,7 @@ ProcessResult run_with_snapshots(const fs::path& dir) {
 void expect_told_once(const ProcessResult& result, const fs::path& dir) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-    EXPECT_EQ(result.err.rfind("wirebox: snapshots to \"" + dir.string() + "\" stopped: ", 0), 0u)
+    EXPECT_EQ(result.err.rfind("boxmove: snapshots to \"" + dir.string() + "\" stopped: ", 0), 0u)
         << result.err;
 }
 
@@ -59,7 +59,7 @@ TEST(SnapshotPlaces, ANameWithControlCharactersIsQuotedOnOneLine) {
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
         const std::string shown = '"' + scratch.path().string() + "/" + c.shown + "/shots\"";
-        EXPECT_EQ(result.err.rfind("wirebox: snapshots to " + shown + " stopped: ", 0), 0u)
+        EXPECT_EQ(result.err.rfind("boxmove: snapshots to " + shown + " stopped: ", 0), 0u)
             << result.err;
     }
 }
@@ -107,7 +107,7 @@ TEST(StandardInput, EndingBeforeTheFirstKeyEndsEveryProgramWithStatusThree) {
         const ProcessResult result =
             run_program(program, "", {{"WIREBOX_DISPLAY", "headless"}, {"WIREBOX_SNAPSHOTS", ""}});
         EXPECT_EQ(result.status, 3) << program;
-        EXPECT_EQ(result.err, "wirebox: keyboard input ended\n") << program;
+        EXPECT_EQ(result.err, std::string(program) + ": keyboard input ended\n") << program;
         EXPECT_EQ(result.out, "") << program;
     }
 }
@@ -128,7 +128,8 @@ TEST(StandardInput, ClosedIsToldAsSuchAndNoFileIsReadAsKeys) {
         const fs::path shots = scratch / program;
         const auto [status, err] = run_without_stdin(program, shots);
         EXPECT_EQ(status, 3) << program;
-        EXPECT_EQ(err, "wirebox: keyboard input ended: standard input is closed\n") << program;
+        EXPECT_EQ(err, std::string(program) + ": keyboard input ended: standard input is closed\n")
+            << program;
         EXPECT_TRUE(fs::exists(shots / "00000001.png")) << program;
     }
 }

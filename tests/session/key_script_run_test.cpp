@@ -82,7 +82,7 @@ TEST(KeyScriptRun, TheEndOfTheScriptIsTheEndOfInput) {
     const auto result =
         run_program("boxmove", "   ", headless(scratch / "shots", {{"WIREBOX_KEYS", "Right"}}));
     EXPECT_EQ(result.status, 3);
-    EXPECT_EQ(result.err, "wirebox: keyboard input ended: the key script ended\n");
+    EXPECT_EQ(result.err, "boxmove: keyboard input ended: the key script ended\n");
     EXPECT_EQ(files_in(scratch / "shots").size(), 4u);
 }
 
@@ -95,25 +95,25 @@ TEST(KeyScriptRun, BadSettingsAreOneLineAndStatusTwoBeforeTheScreenOpens) {
         std::string message;
     } cases[] = {
         {{{"WIREBOX_KEYS", "Up Up Rigth space"}},
-         "wirebox: WIREBOX_KEYS: \"Rigth\" at line 1, column 7 (token 3) is not a key: the keys "
+         "boxmove: WIREBOX_KEYS: \"Rigth\" at line 1, column 7 (token 3) is not a key: the keys "
          "are Left Right Up Down Home End PgUp PgDn Ins Del F1\u2026F12 Enter Esc Tab Backspace "
          "space, or one character (a, Z, \u0444, 1)\n"},
         {{{"WIREBOX_KEYS", "@" + (scratch / "bad.keys").string()}},
-         "wirebox: WIREBOX_KEYS file \"" + (scratch / "bad.keys").string() +
+         "boxmove: WIREBOX_KEYS file \"" + (scratch / "bad.keys").string() +
              "\": \"Rigth\" at line 2, column 3 (token 3) is not a key"},
         {{{"WIREBOX_KEYS", "@" + (scratch / "missing.keys").string()}},
-         "wirebox: WIREBOX_KEYS names the file \"" + (scratch / "missing.keys").string() +
+         "boxmove: WIREBOX_KEYS names the file \"" + (scratch / "missing.keys").string() +
              "\", which cannot be read: No such file or directory\n"},
         {{{"WIREBOX_KEYS", "@" + (scratch / "folder").string()}},
          "which cannot be read: Is a directory\n"},
         {{{"WIREBOX_KEY_DELAY_MS", "fast"}},
-         "wirebox: WIREBOX_KEY_DELAY_MS is \"fast\"; accepted: a whole number of milliseconds "
+         "boxmove: WIREBOX_KEY_DELAY_MS is \"fast\"; accepted: a whole number of milliseconds "
          "from 0 to 60000, or unset for 400\n"},
         {{{"WIREBOX_KEY_DELAY_MS", "60001"}}, "WIREBOX_KEY_DELAY_MS is \"60001\""},
         {{{"WIREBOX_KEY_DELAY_MS", "-1"}}, "WIREBOX_KEY_DELAY_MS is \"-1\""},
         {{{"WIREBOX_KEY_DELAY_MS", " 5"}}, "WIREBOX_KEY_DELAY_MS is \" 5\""},
         {{{"WIREBOX_KEYLOG", (scratch / "folder").string()}},
-         "wirebox: WIREBOX_KEYLOG is \"" + (scratch / "folder").string() +
+         "boxmove: WIREBOX_KEYLOG is \"" + (scratch / "folder").string() +
              "\", which cannot be written: Is a directory\n"},
         {{{"WIREBOX_KEYLOG", (scratch / "no" / "such.keys").string()}},
          "which cannot be written: No such file or directory\n"},
@@ -123,7 +123,7 @@ TEST(KeyScriptRun, BadSettingsAreOneLineAndStatusTwoBeforeTheScreenOpens) {
         const auto result = run_program("boxmove", " ", env);
         EXPECT_EQ(result.status, 2) << result.err;
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err.rfind("wirebox: WIREBOX_", 0), 0u) << result.err;
+        EXPECT_EQ(result.err.rfind("boxmove: WIREBOX_", 0), 0u) << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
         EXPECT_FALSE(fs::exists(scratch / "shots")) << "the screen opened";
@@ -180,7 +180,7 @@ TEST(KeyLog, AFailedWriteIsToldOnceAndTheProgramGoesOn) {
                                     headless(scratch / "shots", {{"WIREBOX_KEYLOG", "/dev/full"}}));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err,
-              "wirebox: the key log \"/dev/full\" stopped: no space left on the device\n");
+              "boxmove: the key log \"/dev/full\" stopped: no space left on the device\n");
     EXPECT_EQ(files_in(scratch / "shots").size(), 9u);
 }
 

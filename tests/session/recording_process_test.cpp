@@ -148,17 +148,17 @@ TEST(Recording, AFileThatCannotBeWrittenIsASettingErrorBeforeTheScreenOpens) {
         std::string err;
     } cases[] = {
         {{{"WIREBOX_RECORD", (scratch / "missing/s.gif").string()}},
-         "wirebox: WIREBOX_RECORD is \"" + (scratch / "missing/s.gif").string() +
+         "cuberot: WIREBOX_RECORD is \"" + (scratch / "missing/s.gif").string() +
              "\": cannot create it: No such file or directory\n"},
         {{{"WIREBOX_RECORD", (scratch / "dir.gif").string()}},
-         "wirebox: WIREBOX_RECORD is \"" + (scratch / "dir.gif").string() +
+         "cuberot: WIREBOX_RECORD is \"" + (scratch / "dir.gif").string() +
              "\": cannot create it: Is a directory\n"},
         {{{"WIREBOX_CAPTURE", "big"}},
-         "wirebox: WIREBOX_CAPTURE is \"big\"; accepted: raw (in any case) for 640 x 350, or "
+         "cuberot: WIREBOX_CAPTURE is \"big\"; accepted: raw (in any case) for 640 x 350, or "
          "unset for 1400 x 1050 at 4:3\n"},
         // The other settings first: no file is made for a run that does not start.
         {{{"WIREBOX_CAPTURE", "big"}, {"WIREBOX_RECORD", (scratch / "s.gif").string()}},
-         "wirebox: WIREBOX_CAPTURE is \"big\"; accepted: raw (in any case) for 640 x 350, or "
+         "cuberot: WIREBOX_CAPTURE is \"big\"; accepted: raw (in any case) for 640 x 350, or "
          "unset for 1400 x 1050 at 4:3\n"},
     };
     for (const auto& c : cases) {

@@ -43,7 +43,11 @@ PngImage read_png(const std::string& path) {
         image.phys_x = px;
         image.phys_y = py;
     }
-    if (image.bit_depth == 8 && image.color_type == PNG_COLOR_TYPE_PALETTE) {
+    const bool indexed = (image.bit_depth == 8 || image.bit_depth == 4) &&
+                         image.color_type == PNG_COLOR_TYPE_PALETTE;
+    if (indexed) {
+        png_set_packing(png);  // one index a byte, whatever the file's depth
+        png_read_update_info(png, info);
         image.indexed.resize(static_cast<size_t>(image.width) * image.height);
         for (int y = 0; y < image.height; ++y) {
             png_read_row(png, &image.indexed[static_cast<size_t>(y) * image.width], nullptr);

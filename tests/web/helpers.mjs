@@ -160,7 +160,7 @@ export async function downloaded(download) {
   }
 }
 
-// PNG chunks by type, and the pixel rows (8-bit samples) after undoing the filters.
+// PNG chunks by type, and the pixel rows (one sample a byte) after undoing the filters.
 export function readPng(bytes) {
   assert.deepEqual([...bytes.subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10]);
   const chunks = {};
@@ -178,14 +178,16 @@ export function readPng(bytes) {
   const ihdr = chunks.IHDR;
   const w = ihdr.readUInt32BE(0);
   const h = ihdr.readUInt32BE(4);
-  assert.equal(ihdr[8], 8, 'the test reads 8-bit samples only');
+  const depth = ihdr[8];
+  assert.ok(depth === 8 || depth === 4, 'the test reads 8- and 4-bit samples only');
+  const stride = Math.ceil((w * depth) / 8);
   const raw = inflateSync(Buffer.concat(idat));
   const rows = [];
-  let previous = new Uint8Array(w);
+  let previous = new Uint8Array(stride);
   for (let y = 0; y < h; ++y) {
-    const filter = raw[y * (w + 1)];
-    const row = Uint8Array.from(raw.subarray(y * (w + 1) + 1, (y + 1) * (w + 1)));
-    for (let x = 0; x < w; ++x) {
+    const filter = raw[y * (stride + 1)];
+    const row = Uint8Array.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let x = 0; x < stride; ++x) {
       const a = x > 0 ? row[x - 1] : 0;
       const b = previous[x];
       const c = x > 0 ? previous[x - 1] : 0;
@@ -195,7 +197,9 @@ export function readPng(bytes) {
       const add = [0, a, b, (a + b) >> 1, paeth][filter];
       row[x] = (row[x] + add) & 0xff;
     }
-    rows.push(...row);
+    for (let x = 0; x < w; ++x) {
+      rows.push(depth === 8 ? row[x] : (row[x >> 1] >> (x & 1 ? 0 : 4)) & 0x0f);
+    }
     previous = row;
   }
   return { chunks, width: w, height: h, depth: ihdr[8], colorType: ihdr[9], pixels: rows };

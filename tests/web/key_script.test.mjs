@@ -99,16 +99,16 @@ describe('key scripts in the browser', () => {
     assert.equal(await exitStatus(), 2);
     const errors = await page.evaluate(() => window.run.errors);
     assert.equal(errors.length, 1);
-    assert.match(errors[0], /^wirebox: WIREBOX_KEYS: "Rigth" at line 1, column 4 \(token 2\) is not a key/);
+    assert.match(errors[0], /^cuberot: WIREBOX_KEYS: "Rigth" at line 1, column 4 \(token 2\) is not a key/);
     assert.equal(await keyWaits(), 0);
   });
 
   test('a bad delay or key log is refused the same way', async () => {
     await startProgram('cuberot', { WIREBOX_KEY_DELAY_MS: 'soon' });
     assert.equal(await exitStatus(), 2);
-    assert.match((await page.evaluate(() => window.run.errors))[0], /^wirebox: WIREBOX_KEY_DELAY_MS is "soon"/);
+    assert.match((await page.evaluate(() => window.run.errors))[0], /^cuberot: WIREBOX_KEY_DELAY_MS is "soon"/);
     await startProgram('cuberot', { WIREBOX_KEYLOG: '/no/such/folder/x.keys' });
     assert.equal(await exitStatus(), 2);
-    assert.match((await page.evaluate(() => window.run.errors))[0], /^wirebox: WIREBOX_KEYLOG is "\/no\/such\/folder\/x.keys", which cannot be written/);
+    assert.match((await page.evaluate(() => window.run.errors))[0], /^cuberot: WIREBOX_KEYLOG is "\/no\/such\/folder\/x.keys", which cannot be written/);
   });
 });

@@ -54,7 +54,7 @@ describe('boxmove', () => {
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
     assert.match(download.suggestedFilename(), /^boxmove-\d{8}-\d{6}\.png$/);
     const png = readPng(await downloaded(download));
-    assert.deepEqual([png.width, png.height, png.depth, png.colorType], [1400, 1050, 8, 3]);
+    assert.deepEqual([png.width, png.height, png.depth, png.colorType], [1400, 1050, 4, 3]);
     assert.equal(png.chunks.PLTE.length, 16 * 3);
     assert.equal(png.chunks.pHYs, undefined, 'square pixels');
     // Every row 3 times; screen column x over output columns [35x / 16, 35(x + 1) / 16).

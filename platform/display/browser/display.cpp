@@ -19,6 +19,7 @@
 #include "files/gif_recording.h"
 #include "files/people_pictures.h"
 #include "files/png_file.h"
+#include "session/program_name.h"
 
 namespace wirebox {
 namespace {
@@ -134,7 +135,8 @@ class BrowserDisplay final : public Display {
         recording_complete_ = false;
         if (!recording_.start(recording_path, capture_shape(), GifRecording::Replace::existing_file,
                               why)) {
-            std::fprintf(stderr, "wirebox: the recording could not start: %s\n", why.c_str());
+            std::fprintf(stderr, "%s: the recording could not start: %s\n", program_name(),
+                         why.c_str());
             return false;
         }
         if (presented_) {

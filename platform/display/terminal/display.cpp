@@ -28,6 +28,7 @@
 #include "display/terminal/layout.h"
 #include "display/terminal/probe.h"
 #include "display/terminal/text.h"
+#include "display/window/title.h"
 #include "keys/raw_keys.h"
 #include "keys/terminal_key_decoder.h"
 #include "screen/palette.h"
@@ -49,7 +50,7 @@ class TerminalDisplay final : public Display {
   public:
     ~TerminalDisplay() override { close(); }
 
-    bool open(const std::string&, std::string& why) override {
+    bool open(const std::string& program, std::string& why) override {
         if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
             why = "standard input and output are not both a terminal";
             return false;
@@ -67,7 +68,10 @@ class TerminalDisplay final : public Display {
         wake_read_ = wake_pipe[0];
         wake_write_ = wake_pipe[1];
         canvas_ = std::make_unique<TerminalCanvas>(environ);
-        take_terminal(saved, raw_keys(saved), {enter_sequence, leave_sequence}, wake_write_);
+        // The title says what runs and how to end it, as the window's does.
+        enter_ = std::string(enter_sequence) + title_set(window_title(program));
+        leave_ = std::string(leave_sequence) + std::string(title_given_back);
+        take_terminal(saved, raw_keys(saved), {enter_, leave_}, wake_write_);
         if (!canvas_->pixel_protocol()) {
             const SixelSupport sixel =
                 terminal_sixel_support(STDIN_FILENO, STDOUT_FILENO, probe_wait_ms, early_input_);
@@ -283,6 +287,8 @@ class TerminalDisplay final : public Display {
     }
 
     bool open_ = false;
+    std::string enter_;  // read by the signal handlers while the terminal is ours
+    std::string leave_;
     int wake_read_ = -1;
     int wake_write_ = -1;  // written by the signal handlers to end the key wait
     TerminalKeyDecoder decoder_{};

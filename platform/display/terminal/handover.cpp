@@ -165,6 +165,16 @@ void give_back_at_exit() {
 
 }  // namespace
 
+std::string title_set(std::string_view title) {
+    std::string out = "\x1b[22;0t\x1b]2;";
+    for (const char c : title) {
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) {
+            out += c;
+        }
+    }
+    return out + "\x07";
+}
+
 void take_terminal(const termios& saved, const termios& raw, TerminalScreen screen, int wake_fd) {
     handover.saved = saved;
     handover.raw = raw;

@@ -5,6 +5,7 @@
 
 #include <termios.h>
 
+#include <string>
 #include <string_view>
 
 namespace wirebox {
@@ -15,6 +16,12 @@ struct TerminalScreen {
     std::string_view enter;
     std::string_view leave;
 };
+
+// The terminal's title set to `title` (control characters left out), the one before kept on
+// xterm's title stack; `title_given_back` takes it from there again. Terminals without a stack
+// ignore both or keep the title.
+std::string title_set(std::string_view title);
+constexpr std::string_view title_given_back = "\x1b[23;0t";
 
 // Sets `raw` on standard input's terminal and writes `screen.enter`. Until give_back_terminal,
 // a signal that would end the process first restores `saved` and writes `screen.leave`, then

@@ -93,7 +93,8 @@ WindowKey map_key_press(SDL_Scancode position, SDL_Keycode symbol, uint16_t modi
     const Modifiers held{.shift = (modifiers & KMOD_SHIFT) != 0,
                          .ctrl = (modifiers & KMOD_CTRL) != 0,
                          .alt = (modifiers & KMOD_ALT) != 0};
-    if (held.alt && is_enter(position)) {
+    // F11 with any modifier: the full-screen key of most programs, so it never becomes a step.
+    if ((held.alt && is_enter(position)) || position == SDL_SCANCODE_F11) {
         return {WindowKey::Kind::toggle_full_screen};
     }
     if (position == SDL_SCANCODE_PRINTSCREEN) {

@@ -13,7 +13,7 @@ struct WindowKey {
         none,                // not a key for the program (its character comes as text, if any)
         code,                // one key code in `value`
         extended,            // 0, then the scan code in `value`
-        toggle_full_screen,  // Alt+Enter
+        toggle_full_screen,  // Alt+Enter, F11
         save_picture,        // PrintScreen
         toggle_recording,    // Ctrl+PrintScreen
     };

@@ -5,38 +5,44 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "display/window/capture.h"
 #include "files/people_pictures.h"
 #include "files/quoted_name.h"
+#include "files/save_folders.h"
+#include "session/program_name.h"
 
 namespace wirebox {
 
-namespace {
-
-std::string current_folder(const std::string& start_folder) {
-    char folder[4096];
-    return getcwd(folder, sizeof folder) != nullptr ? folder : start_folder;
-}
-
-}  // namespace
-
 std::string save_picture_with_note(const std::string& program, const std::string& start_folder,
                                    const Page& shown) {
+    const std::string folder = save_folder(SavedKind::picture, start_folder);
     std::string why;
-    const std::string name = save_capture(AT_FDCWD, program, std::time(nullptr), shown, why);
-    if (!name.empty()) {
-        return "saved " + name;
+    std::string name;
+    const int dir_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) {
+        why = std::strerror(errno);
+    } else {
+        name = save_capture(dir_fd, program, std::time(nullptr), shown, why);
+        close(dir_fd);
     }
-    std::fprintf(stderr, "wirebox: the picture was not saved in %s: %s\n",
-                 quoted_name(current_folder(start_folder)).c_str(), why.c_str());
+    if (!name.empty()) {
+        const std::string path = folder + "/" + name;
+        std::fprintf(stderr, "%s: saved the picture %s\n", program_name(),
+                     quoted_name(path).c_str());
+        return "saved " + path;
+    }
+    std::fprintf(stderr, "%s: the picture was not saved in %s: %s\n", program_name(),
+                 quoted_name(folder).c_str(), why.c_str());
     return "the picture could not be saved";
 }
 
 std::string start_recording_with_note(GifRecording& recording, const std::string& program,
                                       const std::string& start_folder, const Page& shown,
                                       uint64_t now_ms) {
+    const std::string folder = save_folder(SavedKind::recording, start_folder);
     const std::time_t now = std::time(nullptr);
     std::tm local_time{};
     localtime_r(&now, &local_time);
@@ -45,7 +51,8 @@ std::string start_recording_with_note(GifRecording& recording, const std::string
     for (int attempt = 1; attempt <= 1000; ++attempt) {
         const std::string name = capture_name(program, local_time, attempt, ".gif");
         int error = 0;
-        if (recording.start(name, capture_shape(), GifRecording::Replace::never, why, &error)) {
+        if (recording.start(folder + "/" + name, capture_shape(), GifRecording::Replace::never, why,
+                            &error)) {
             recording.show(shown, now_ms);
             return {};
         }
@@ -55,14 +62,19 @@ std::string start_recording_with_note(GifRecording& recording, const std::string
         }
         why = "there are already 1000 recordings for this second";
     }
-    std::fprintf(stderr, "wirebox: the recording did not start in %s: %s\n",
-                 quoted_name(current_folder(start_folder)).c_str(), why.c_str());
+    std::fprintf(stderr, "%s: the recording did not start in %s: %s\n", program_name(),
+                 quoted_name(folder).c_str(), why.c_str());
     return "the recording could not start";
 }
 
 std::string stop_recording_with_note(GifRecording& recording, uint64_t now_ms) {
     recording.stop(now_ms);
-    return recording.failed() ? "the recording stopped early" : "saved " + recording.path();
+    if (recording.failed()) {
+        return "the recording stopped early";  // its own message said why
+    }
+    std::fprintf(stderr, "%s: saved the recording %s\n", program_name(),
+                 quoted_name(recording.path()).c_str());
+    return "saved " + recording.path();
 }
 
 }  // namespace wirebox

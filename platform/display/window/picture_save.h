@@ -1,5 +1,5 @@
-// PrintScreen in the window: the picture saved in the current folder, and a note for the title;
-// Ctrl+PrintScreen: a recording there.
+// PrintScreen in the window: the picture saved in the pictures folder (files/save_folders.h), and
+// a note for the title; Ctrl+PrintScreen: a recording in the videos folder.
 #pragma once
 
 #include <string>
@@ -9,13 +9,13 @@
 
 namespace wirebox {
 
-// Saves `shown` as the next free picture file of `program` in the current folder. Returns what
-// the title should say for a moment; a failure also goes to standard error, naming the folder
-// (`start_folder` when the current one is gone).
+// Saves `shown` as the next free picture file of `program`. Returns what the title should say for
+// a moment, with the whole path; standard error says it too, or why nothing was saved, naming
+// the folder (`start_folder` when the current one is gone).
 std::string save_picture_with_note(const std::string& program, const std::string& start_folder,
                                    const Page& shown);
 
-// Starts `recording` into the next free `<program>-YYYYMMDD-HHMMSS.gif` of the current folder,
+// Starts `recording` into the next free `<program>-YYYYMMDD-HHMMSS.gif` of the videos folder,
 // with `shown` as its first picture. Empty when it runs; else what the title should say for a
 // moment, the reason also on standard error.
 std::string start_recording_with_note(GifRecording& recording, const std::string& program,

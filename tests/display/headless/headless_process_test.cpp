@@ -28,7 +28,7 @@ TEST(FailurePath, NoDisplayGivesTheTwoLinesWaitsForAKeyAndExitsOne) {
         EXPECT_EQ(result.out,
                   "Graphics error: Graphics hardware not detected\nPress any key to halt:");
         EXPECT_EQ(result.status, 1);
-        EXPECT_NE(result.err.find("wirebox: no display: "), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("boxmove: no display: "), std::string::npos) << result.err;
         EXPECT_NE(result.err.find("WIREBOX_DISPLAY=headless"), std::string::npos) << result.err;
     }
 }
@@ -39,7 +39,7 @@ TEST(FailurePath, AnUnknownDisplayNameIsRefusedBeforeAnythingOpens) {
     const auto result = run_program("boxmove", "x", env);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err.rfind("wirebox: WIREBOX_DISPLAY is \"hologram\"; accepted: ", 0), 0u)
+    EXPECT_EQ(result.err.rfind("boxmove: WIREBOX_DISPLAY is \"hologram\"; accepted: ", 0), 0u)
         << result.err;
 }
 
@@ -48,7 +48,7 @@ TEST(Headless, EndOfInputClosesTheModeAndExitsThree) {
     env["WIREBOX_DISPLAY"] = "headless";
     const auto result = run_program("boxmove", "MM", env);
     EXPECT_EQ(result.status, 3);
-    EXPECT_EQ(result.err, "wirebox: keyboard input ended\n");
+    EXPECT_EQ(result.err, "boxmove: keyboard input ended\n");
     // The message went to the console grid, never to the real standard output.
     EXPECT_EQ(result.out, "");
 }
@@ -77,6 +77,7 @@ TEST_F(Snapshots, OneIndexedPicturePerKeyWaitAndOneAtTheEnd) {
     const auto first = read_png(dir / "00000001.png");
     ASSERT_TRUE(first.ok);
     EXPECT_EQ(first.palette_size, 16);
+    EXPECT_EQ(first.bit_depth, 4);  // the least that holds 16 colours
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(first.palette[i], palette_rgb[i]) << i;
     }
@@ -151,7 +152,7 @@ TEST_F(Snapshots, AnUnusableDirectoryIsToldOnceAndTheProgramGoesOn) {
     const auto result = run("MK ", file / "shots");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-    EXPECT_NE(result.err.find("wirebox: snapshots to "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("boxmove: snapshots to "), std::string::npos) << result.err;
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ class Tmux : public TmuxPane {
     Tmux(const std::string& program, int columns, int rows)
         : before_(file(".before")), after_(file(".after")), status_file_(file(".status")) {
         const std::string script = "stty -g > " + shell_quote(before_) +
-                                   "; echo earlier-content; WIREBOX_DISPLAY=terminal " +
+                                   "; printf '\\033]2;earlier-title\\007'; echo earlier-content; "
+                                   "WIREBOX_DISPLAY=terminal " +
                                    shell_quote(bin_path(program)) + "; echo $? > " +
                                    shell_quote(status_file_) + "; stty -g > " +
                                    shell_quote(after_) + "; echo program-ended; exec sleep 600";
@@ -41,6 +42,7 @@ class Tmux : public TmuxPane {
         return !before.empty() && before == first_word(after_);
     }
     std::string status() const { return first_word(status_file_); }
+    std::string title() const { return tmux("display -p -t test '#{pane_title}'"); }
 
   private:
     static std::string first_word(const std::string& path) {
@@ -96,6 +98,7 @@ TEST(TerminalDisplay, ShowsTheMessageAsTextAndFollowsTheKeys) {
     const auto first = tmux.screen();
     EXPECT_NE(first[0].find(boxmove_message), std::string::npos) << "the message is on row 1";
     EXPECT_FALSE(contains(first, "earlier-content")) << "the picture has a screen of its own";
+    EXPECT_EQ(tmux.title(), "boxmove \u2014 arrows move, space ends\n");
 
     tmux.keys("Right");
     ASSERT_TRUE(tmux.wait_for([&](const auto& s) { return picture_of(s) != picture_of(first); }))
@@ -115,6 +118,7 @@ TEST(TerminalDisplay, ShowsTheMessageAsTextAndFollowsTheKeys) {
     EXPECT_EQ(after[0], "earlier-content") << "the terminal's earlier content is back";
     EXPECT_TRUE(tmux.settings_restored());
     EXPECT_FALSE(contains(after, boxmove_message));
+    EXPECT_EQ(tmux.title(), "earlier-title\n") << "the title before is back";
 }
 
 TEST(TerminalDisplay, ResizeRedrawsAtFourToThreeCentred) {
@@ -151,6 +155,7 @@ TEST(TerminalDisplay, TerminationSignalGivesTheTerminalBack) {
     EXPECT_EQ(tmux.screen()[0], "earlier-content");
     EXPECT_TRUE(tmux.settings_restored()) << "echo, line editing and signals are back";
     EXPECT_EQ(tmux.tmux("display -p -t test '#{cursor_flag}'"), "1\n") << "the cursor is shown";
+    EXPECT_EQ(tmux.title(), "earlier-title\n");
 }
 
 // The pane's shell has no job control, so nothing could continue a stopped program: the kernel

@@ -248,7 +248,8 @@ TEST_P(Hangup, EndsWithStatusThreeAndSaysTheKeysEnded) {
     ASSERT_TRUE(program.wait_exit(10s, status));
     EXPECT_EQ(status, 3) << program.errors();
     EXPECT_TRUE(within(5s, [&] {
-        return program.errors().find("wirebox: keyboard input ended: the terminal hung up") !=
+        return program.errors().find(std::string(param.program) +
+                                     ": keyboard input ended: the terminal hung up") !=
                std::string::npos;
     })) << program.errors();
 }

@@ -63,5 +63,22 @@ TEST(TextModeKeys, EachKeyGivesAllItsCodes) {
     EXPECT_TRUE(cooked(program.settings())) << "the terminal was not given back";
 }
 
+// The prompt's own bytes stay as they are; the key ends its line, so that the shell's prompt
+// starts a line of its own.
+TEST(TextModeKeys, TheHaltPromptsKeyEndsItsLine) {
+    PtyOptions options;
+    options.env = {{"WIREBOX_DISPLAY", "window"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+    PtyProgram program("boxmove", options);
+    const std::string prompt =
+        "Graphics error: Graphics hardware not detected\r\nPress any key to halt:";
+    ASSERT_TRUE(program.wait_for_output(prompt)) << program.output();
+    ASSERT_TRUE(within(10s, [&] { return !cooked(program.settings()); }));
+    program.type("x");
+    int status = 0;
+    ASSERT_TRUE(program.wait_exit(10s, status));
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(program.output().ends_with(prompt + "\r\n")) << program.output();
+}
+
 }  // namespace
 }  // namespace wirebox::test

@@ -87,6 +87,12 @@ TEST(ScriptNamesInTheWindow, EveryNamedKeyWithEveryModifier) {
         for (const auto& [prefix, modifiers] : modifier_cases) {
             const std::string token = prefix + std::string(named.name);
             Codes window = window_codes(position, SDL_GetKeyFromScancode(position), modifiers);
+            if (named.key == Key::f11) {
+                // Kept for full screen with any modifier; a script still types its code.
+                EXPECT_TRUE(window.empty()) << token;
+                EXPECT_EQ(script_codes_of(token).size(), 2u) << token;
+                continue;
+            }
             if (window.empty() && (modifiers & (KMOD_CTRL | KMOD_ALT)) == 0 &&
                 text_is_for_program(modifiers)) {
                 window = {' '};  // space comes as text

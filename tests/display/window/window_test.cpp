@@ -86,8 +86,8 @@ TEST_F(WindowTest, CtrlPrintScreenRecordsWhatIsShownUntilItIsPressedAgain) {
         ASSERT_TRUE(eventually([&] { return finished_snapshots(shots).size() == 5; }));
         ASSERT_TRUE(eventually([&] { return files_in(folder, "boxmove-").size() == 2; }));
         ASSERT_TRUE(desktop_->type(window, {"ctrl+Print"}));
-        EXPECT_TRUE(
-            eventually([&] { return title(window).rfind("saved boxmove-", 0) == 0; }, 1500ms))
+        EXPECT_TRUE(eventually(
+            [&] { return title(window).rfind("saved " + folder + "/boxmove-", 0) == 0; }, 1500ms))
             << title(window);
         EXPECT_TRUE(eventually([&] { return title(window) == boxmove_title; }, 4s))
             << title(window);
@@ -163,18 +163,18 @@ TEST_F(WindowTest, KeysArriveAsCodePage866AndPcScanCodes) {
     const std::string window = desktop_->find_window("key_echo");
     ASSERT_FALSE(window.empty()) << stderr_text();
     ASSERT_TRUE(waits_reached(1));
-    ASSERT_TRUE(desktop_->type(window, {"a", "shift+a", "alt+d", "alt+1", "ctrl+c", "ctrl+z",
-                                        "Return", "BackSpace", "Tab", "Left", "Home", "Delete",
-                                        "KP_Home", "F1", "F10", "F11", "F12", "Print", "space"}));
+    ASSERT_TRUE(desktop_->type(
+        window, {"a", "shift+a", "alt+d", "alt+1", "ctrl+c", "ctrl+z", "Return", "BackSpace", "Tab",
+                 "Left", "Home", "Delete", "KP_Home", "F1", "F10", "F12", "Print", "space"}));
     const std::string us_codes =
-        "97\n65\n"                        // a A
-        "0\n32\n0\n120\n"                 // Alt+D, Alt+1
-        "3\n26\n"                         // Ctrl+C ends nothing
-        "13\n8\n9\n"                      // Enter, Backspace, Tab
-        "0\n75\n0\n71\n0\n83\n"           // Left, Home, Delete
-        "0\n71\n"                         // the keypad's Home, Num Lock off
-        "0\n59\n0\n68\n0\n133\n0\n134\n"  // F1, F10, F11, F12
-        "32\n";                           // PrintScreen gave nothing; space
+        "97\n65\n"                // a A
+        "0\n32\n0\n120\n"         // Alt+D, Alt+1
+        "3\n26\n"                 // Ctrl+C ends nothing
+        "13\n8\n9\n"              // Enter, Backspace, Tab
+        "0\n75\n0\n71\n0\n83\n"   // Left, Home, Delete
+        "0\n71\n"                 // the keypad's Home, Num Lock off
+        "0\n59\n0\n68\n0\n134\n"  // F1, F10, F12
+        "32\n";                   // PrintScreen gave nothing; space
     ASSERT_TRUE(eventually([&] { return read_file(codes_file) == us_codes; }))
         << read_file(codes_file);
 
@@ -264,8 +264,17 @@ TEST_P(FullScreenTest, AltEnterFillsTheScreenAndComesBack) {
                height == normal_height;
     })) << width
         << " x " << height;
-    EXPECT_TRUE(boxmove->running()) << "Alt+Enter is no key for the program";
-    EXPECT_EQ(snapshots(), 1) << "nor was it a key for getch";
+    // F11 as well, as in most programs.
+    ASSERT_TRUE(desktop_->type(window, {"F11"}));
+    EXPECT_TRUE(eventually([&] {
+        return desktop_->window_size(window, width, height) && width == XDesktop::width_px;
+    })) << width;
+    ASSERT_TRUE(desktop_->type(window, {"F11"}));
+    EXPECT_TRUE(eventually([&] {
+        return desktop_->window_size(window, width, height) && width == normal_width;
+    })) << width;
+    EXPECT_TRUE(boxmove->running()) << "Alt+Enter and F11 are no keys for the program";
+    EXPECT_EQ(snapshots(), 1) << "nor were they keys for getch";
 
     // The window manager's close button.
     ASSERT_EQ(desktop_->run({"wmctrl", "-c", "boxmove"}), 0);
@@ -360,7 +369,7 @@ TEST_F(WindowTest, ALostDisplayIsReportedAndEndsWithAnError) {
     ASSERT_TRUE(waits_reached(1));
     desktop_->end_server();
     EXPECT_EQ(ends(*boxmove), 4);
-    EXPECT_EQ(stderr_text(), "wirebox: the display was lost: the connection to the X server " +
+    EXPECT_EQ(stderr_text(), "boxmove: the display was lost: the connection to the X server " +
                                  desktop_->display() + " was lost\n");
 }
 
@@ -381,7 +390,7 @@ TEST_F(WindowTest, ASigtermAsTheXServerEndsEndsTheProgramByOneOfThem) {
         kill(boxmove->pid(), SIGTERM);
         kill(boxmove->pid(), SIGCONT);
         const int status = ends(*boxmove);
-        const std::string lost = "wirebox: the display was lost: the connection to the X server " +
+        const std::string lost = "boxmove: the display was lost: the connection to the X server " +
                                  desktop_->display() + " was lost\n";
         EXPECT_TRUE((status == 128 + SIGTERM && stderr_text().empty()) ||
                     (status == 4 && stderr_text() == lost))
@@ -437,7 +446,7 @@ TEST_F(WindowTest, AWindowDestroyedByAnotherProgramIsALostDisplay) {
         ASSERT_EQ(desktop_->run({bin_path("destroy_window"), window}), 0);
         EXPECT_EQ(ends(*boxmove), 4);
         EXPECT_EQ(stderr_text(),
-                  "wirebox: the display was lost: another program destroyed the window\n");
+                  "boxmove: the display was lost: another program destroyed the window\n");
     }
 }
 
@@ -475,24 +484,60 @@ TEST_F(WindowTest, ASigtermIgnoredByWhoeverStartedItStaysIgnored) {
     EXPECT_EQ(snapshots(), 4) << "the arrow was read after the signal";
 }
 
-TEST_F(WindowTest, PrintScreenSaysInTheTitleForAMomentWhatItSaved) {
+// WIREBOX_HOLD=on: boxgrow's ninth picture, drawn after its last key, stays until one more key,
+// or the window's closing; the status is that of the program.
+TEST_F(WindowTest, HoldKeepsTheFinalPictureUntilAKeyOrTheWindowCloses) {
+    const std::string boxgrow_title = "boxgrow \u2014 any key grows the box, eight keys end";
+    for (const bool by_key : {true, false}) {
+        SCOPED_TRACE(by_key ? "a key" : "the window closed");
+        std::filesystem::remove_all(dir_ + "/shots");
+        const std::string recording = dir_ + (by_key ? "/key.gif" : "/closed.gif");
+        auto boxgrow =
+            start({bin_path("boxgrow")}, {{"WIREBOX_HOLD", "On"}, {"WIREBOX_RECORD", recording}});
+        const std::string window = desktop_->find_window(boxgrow_title);
+        ASSERT_FALSE(window.empty()) << stderr_text();
+        ASSERT_TRUE(waits_reached(1));
+        ASSERT_TRUE(desktop_->type(window, std::vector<std::string>(8, "a")));
+        ASSERT_TRUE(waits_reached(9)) << "the final snapshot is taken before the hold";
+        int status = -1;
+        EXPECT_FALSE(boxgrow->wait(std::chrono::milliseconds(500), status)) << "it ended at once";
+        const GifMovie movie = read_gif(recording);
+        ASSERT_TRUE(movie.ok) << movie.error;
+        EXPECT_EQ(movie.frames.size(), 9u) << "the ninth picture was shown";
+        if (by_key) {
+            ASSERT_TRUE(desktop_->type(window, {"space"}));
+        } else {
+            ASSERT_EQ(desktop_->run({"wmctrl", "-c", "boxgrow"}), 0);
+        }
+        EXPECT_EQ(ends(*boxgrow), 0) << stderr_text();
+    }
+}
+
+// Into the pictures folder the desktop names, the whole path in the title and on standard error.
+TEST_F(WindowTest, PrintScreenSavesAmongThePicturesAndSaysWhereForAMoment) {
     const std::string folder = dir_ + "/work";
-    std::filesystem::create_directory(folder);
-    auto boxmove = std::make_unique<Child>(
-        std::vector<std::string>{bin_path("boxmove")},
-        desktop_->env({{"WIREBOX_DISPLAY", "window"}, {"LSAN_OPTIONS", lsan_options()}}), folder,
-        dir_ + "/stderr.txt");
+    const std::string home = folder + "/home";
+    std::filesystem::create_directories(home + "/.config");
+    std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Фото\"\n";
+    auto boxmove = std::make_unique<Child>(std::vector<std::string>{bin_path("boxmove")},
+                                           desktop_->env({{"WIREBOX_DISPLAY", "window"},
+                                                          {"LSAN_OPTIONS", lsan_options()},
+                                                          {"HOME", home},
+                                                          {"XDG_CONFIG_HOME", ""}}),
+                                           folder, dir_ + "/stderr.txt");
     const std::string window = desktop_->find_window(boxmove_title);
     ASSERT_FALSE(window.empty()) << stderr_text();
 
     ASSERT_TRUE(desktop_->type(window, {"Print"}));
-    ASSERT_TRUE(eventually([&] { return files_in(folder, "boxmove-").size() == 1; }));
-    const std::string saved = files_in(folder, "boxmove-")[0];
+    const std::string pictures = home + "/Фото/wirebox";
+    ASSERT_TRUE(eventually([&] { return files_in(pictures, "boxmove-").size() == 1; }));
+    const std::string saved = pictures + "/" + files_in(pictures, "boxmove-")[0];
     EXPECT_TRUE(eventually([&] { return title(window) == "saved " + saved; }, 1500ms))
         << title(window);
     EXPECT_TRUE(eventually([&] { return title(window) == boxmove_title; }, 4s)) << title(window);
+    EXPECT_EQ(stderr_text(), "boxmove: saved the picture \"" + saved + "\"\n");
 
-    // Its folder gone, nothing can be saved: the title says so, standard error says where.
+    // Its folders gone, nothing can be saved: the title says so, standard error says where.
     std::filesystem::remove_all(folder);
     ASSERT_TRUE(desktop_->type(window, {"Print"}));
     EXPECT_TRUE(
@@ -500,9 +545,9 @@ TEST_F(WindowTest, PrintScreenSaysInTheTitleForAMomentWhatItSaved) {
         << title(window);
     EXPECT_TRUE(eventually([&] { return title(window) == boxmove_title; }, 4s)) << title(window);
     const std::string err = stderr_text();
-    EXPECT_EQ(err.rfind("wirebox: the picture was not saved in \"" + folder + "\": ", 0), 0u)
-        << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    const std::string failed = "boxmove: the picture was not saved in \"" + folder + "\": ";
+    EXPECT_NE(err.find("\n" + failed), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
     ASSERT_TRUE(desktop_->type(window, {"space"}));
     EXPECT_EQ(ends(*boxmove), 0) << stderr_text();
 }
@@ -523,7 +568,7 @@ TEST(WindowOpen, DriversThatShowNothingAreRefusedWithTheReason) {
         ASSERT_TRUE(boxmove.wait(20s, status)) << "it runs with nothing to see";
         EXPECT_EQ(status, 1);
         const std::string err = read_file(err_file);
-        EXPECT_EQ(err, std::string("wirebox: no display: no window could be opened: SDL's video "
+        EXPECT_EQ(err, std::string("boxmove: no display: no window could be opened: SDL's video "
                                    "driver \"") +
                            driver +
                            "\" shows nothing; unset SDL_VIDEODRIVER or set it to x11 or wayland\n");
@@ -546,7 +591,7 @@ TEST(WindowOpen, NoWindowSystemIsAGraphicsErrorWithTheReason) {
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.out.find("Graphics error: Graphics hardware not detected"), std::string::npos)
         << result.out;
-    EXPECT_EQ(result.err.rfind("wirebox: no display: no window could be opened: ", 0), 0u)
+    EXPECT_EQ(result.err.rfind("boxmove: no display: no window could be opened: ", 0), 0u)
         << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
 }

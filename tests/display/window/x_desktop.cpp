@@ -236,6 +236,9 @@ XDesktop::~XDesktop() {
 std::map<std::string, std::string> XDesktop::env(std::map<std::string, std::string> extra) const {
     extra["DISPLAY"] = display_;
     extra["WAYLAND_DISPLAY"] = "";
+    // No user folders of whoever runs the tests: PrintScreen saves where the program runs.
+    extra.try_emplace("XDG_CONFIG_HOME", dir_ + "/config");
+    extra.try_emplace("WIREBOX_SAVE_DIR", "");
     return extra;
 }
 

@@ -1,0 +1,27 @@
+// WIREBOX_HOLD=on: the window or the terminal keeps showing the final picture after the program
+// has ended, until a key or the window is closed, for a class to look at. Off, the display
+// closes at once, as the original did.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "display/display.h"
+
+namespace wirebox {
+
+// nullopt for a value that is not understood; unset, empty and "off" are off.
+std::optional<bool> hold_from(const char* setting);
+// WIREBOX_HOLD as a one-line complaint naming it and what is accepted; empty when understood.
+std::string unknown_hold_setting();
+
+// At the program's own end, with the final picture handed to `display`: waits for a key or the
+// display's end when the setting asks for it and the display shows pictures that would go away.
+// A signal that asks the program to end still ends it by that signal.
+void hold_final_picture(Display& display);
+// Whether hold_final_picture would wait, so that the final picture is handed over first.
+bool holds_final_picture(const Display& display);
+// The program ends otherwise (its keys ended, the display was lost): no hold.
+void forgo_hold();
+
+}  // namespace wirebox

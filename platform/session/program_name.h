@@ -1,0 +1,9 @@
+// The name every message of the platform starts with.
+#pragma once
+
+namespace wirebox {
+
+// The program's own name once its arguments were taken, else the name it was started by.
+const char* program_name();
+
+}  // namespace wirebox
