@@ -187,6 +187,10 @@ TEST(KeyScript, ABadTokenIsNamedWithItsPlace) {
          "\"\\x01\" at line 1, column 3 (token 2) is a control character: write it as "
          "a raw code (#1)"},
         {"a \xff", "\"\\xFF\" at line 1, column 3 (token 2) is not UTF-8 text"},
+        // An overlong a, a surrogate and a code past U+10FFFF are no characters either.
+        {"\xc1\xa1 b", "\"\\xC1\\xA1\" at line 1, column 1 (token 1) is not UTF-8 text"},
+        {"\xed\xa0\x80", "(token 1) is not UTF-8 text"},
+        {"\xf4\x90\x80\x80", "(token 1) is not UTF-8 text"},
         {"Left+Right", "(token 1) is not a key"},
         {"x yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy",
          "\"yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\u2026\" at line 1, column 3 (token 2)"},
