@@ -47,9 +47,11 @@ TEST(TerminalAnswers, ALateAnswerIsNoKeyAndTheFirstPictureStaysUntilARealKey) {
         std::this_thread::sleep_for(c.after);
         program.type(xterm_answers);
         program.type(c.key);
+        // The key's picture is the second: the answers made none.
         ASSERT_TRUE(within(20s, [&] { return finished_snapshots(scratch / "shots").size() >= 2; }))
             << program.errors();
         EXPECT_EQ(read_file(scratch / "keys"), c.logged);
+        EXPECT_EQ(finished_snapshots(scratch / "shots").size(), 2u);
 
         // The picture after that one key is the one the key gives headless.
         const Scratch headless;
