@@ -165,6 +165,25 @@ describe('demo links in every alphabet', () => {
     });
   }
 
+  test('every code above 127 comes back from Copy link as a token that types it again',
+       { skip: noNative }, async () => {
+    const raw = Array.from({ length: 128 }, (_, i) => `#${128 + i}`).join(' ');
+    const dir = mkdtempSync(path.join(tmpdir(), 'wirebox-keys-'));
+    let named;
+    try {
+      const log = path.join(dir, 'session.keys');
+      nativeSnapshots('boxmove', [], { WIREBOX_KEYS: raw, WIREBOX_KEYLOG: log });
+      named = readFileSync(log, 'utf8').trim().split(/\s+/).join(' ');
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+    for (const keys of [raw, named]) {
+      await page.goto(`${site.url}?program=boxmove&keys=${encodeURIComponent(keys)}&delay=0`);
+      await waitForPageKeyWait(page, 129);
+      assert.equal(await copiedKeys(page), named);
+    }
+  });
+
   test('a session typed on a Russian layout comes back from Copy link as the same codes',
        async () => {
     // Code 163, then 1, shows the first face; the code of г alone (not 3) leaves boxfaces running.
