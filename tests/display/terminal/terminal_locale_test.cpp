@@ -59,6 +59,8 @@ TEST(TerminalLocale, ALocaleThatIsNotUtf8IsNamedWithWhatToSet) {
         }
         ASSERT_TRUE(program.wait_exit(20s, status));
         EXPECT_EQ(status, 2);
+        // Standard error is read by a thread of its own: the line may come just after the end.
+        EXPECT_TRUE(within(20s, [&] { return program.errors().ends_with('\n'); }));
         const std::string errors = program.errors();
         EXPECT_TRUE(errors.starts_with("wirebox: ")) << errors;
         EXPECT_NE(errors.find(c.refusal), std::string::npos) << errors;
