@@ -13,6 +13,16 @@ export function requestedDemo(search) {
   return { program, keys: query.get('keys'), delay: query.get('delay') };
 }
 
+// A setting as the program's environment must hold it: the module copies each character's low
+// byte, so text goes in as its UTF-8 bytes, one character each (ф as 0xD1 0x84, not 0x44).
+export function environmentValue(text) {
+  let bytes = '';
+  for (const byte of new TextEncoder().encode(text)) {
+    bytes += String.fromCharCode(byte);
+  }
+  return bytes;
+}
+
 // The address that plays `keys` in `program` from this page, spaces written as %20.
 export function demoLink(base, program, keys, delay) {
   const url = new URL(base);

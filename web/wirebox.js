@@ -1,5 +1,5 @@
 // Starts the programs in the canvas, one at a time, each in a module instance of its own.
-import { demoLink, requestedDemo } from './demo.js';
+import { demoLink, environmentValue, requestedDemo } from './demo.js';
 import { inEnglish } from './messages.js';
 import { showPad } from './pad.js';
 import { builtPrograms } from './programs.js';
@@ -99,10 +99,10 @@ async function start(name, demo = {}) {
       preRun: [(m) => {
         m.ENV.WIREBOX_KEYLOG = keyLogPath;
         if (demo.keys !== null && demo.keys !== undefined) {
-          m.ENV.WIREBOX_KEYS = demo.keys;
+          m.ENV.WIREBOX_KEYS = environmentValue(demo.keys);
         }
         if (demo.delay !== null && demo.delay !== undefined) {
-          m.ENV.WIREBOX_KEY_DELAY_MS = demo.delay;
+          m.ENV.WIREBOX_KEY_DELAY_MS = environmentValue(demo.delay);
         }
       }],
       // Nothing is typed at the text screen outside graphics mode.

@@ -86,17 +86,21 @@ char32_t next_utf8(std::string_view text, size_t& at) {
     const auto lead = static_cast<uint8_t>(text[at++]);
     int more = 0;
     char32_t ch = 0;
+    char32_t smallest = 0;  // a shorter form would do below this: an overlong one is no text
     if (lead < 0x80) {
         return lead;
     } else if ((lead & 0xE0) == 0xC0) {
         more = 1;
         ch = lead & 0x1F;
+        smallest = 0x80;
     } else if ((lead & 0xF0) == 0xE0) {
         more = 2;
         ch = lead & 0x0F;
+        smallest = 0x800;
     } else if ((lead & 0xF8) == 0xF0) {
         more = 3;
         ch = lead & 0x07;
+        smallest = 0x10000;
     } else {
         return invalid_utf8;
     }
@@ -105,6 +109,9 @@ char32_t next_utf8(std::string_view text, size_t& at) {
             return invalid_utf8;
         }
         ch = (ch << 6) | (static_cast<uint8_t>(text[at++]) & 0x3F);
+    }
+    if (ch < smallest || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) {
+        return invalid_utf8;
     }
     return ch;
 }

@@ -100,6 +100,7 @@ class Parser {
         size_t number = 0;
         size_t at = 0;
         uint64_t presses = 0;
+        uint64_t paused_ms = 0;  // since the last key press
         while (at < text_.size()) {
             const char c = text_[at];
             if (is_space(c)) {
@@ -125,10 +126,18 @@ class Parser {
             std::string what;
             const std::optional<ScriptStep> step = parse_token(token.text, what);
             if (step && !step->is_pause()) {
+                paused_ms = 0;
                 presses += step->repeats;
                 if (presses > script_limits::most_presses) {
                     what = "makes the script type more than " +
                            std::to_string(script_limits::most_presses) + " keys";
+                }
+            } else if (step) {
+                // The limit is on the time between two keys, however the pause is written.
+                paused_ms += uint64_t{step->pause_ms} * step->repeats;
+                if (paused_ms > script_limits::longest_wait_ms) {
+                    what = "makes the pauses between two keys longer than " +
+                           std::to_string(script_limits::longest_wait_ms / 1000) + " s";
                 }
             }
             if (!what.empty() || !step) {

@@ -18,7 +18,7 @@ namespace wirebox {
 // So that no script makes a program spin or allocate without bound.
 namespace script_limits {
 inline constexpr uint32_t most_repeats = 10000;      // Right*10000
-inline constexpr uint32_t longest_wait_ms = 60000;   // one pause, repeats counted: wait:60s
+inline constexpr uint32_t longest_wait_ms = 60000;   // between two keys, all pauses: wait:60s
 inline constexpr uint32_t most_presses = 1000000;    // key presses in one script, repeats counted
 inline constexpr size_t longest_text = 1024 * 1024;  // bytes of one script
 inline constexpr size_t longest_shown_token = 40;    // characters of a bad token in a message

@@ -114,6 +114,12 @@ bool is_parameter(uint8_t byte) {
 bool is_final(uint8_t byte) {
     return byte >= 0x40 && byte <= 0x7E;
 }
+// A parameter string that starts with one of < = > ? is private: terminals begin their reports
+// with one (device attributes Esc [ ? 64 ; … c, graphics Esc [ ? 2 ; 0 ; W ; H S, SGR mouse
+// Esc [ < …), and no key sends one.
+bool is_private_marker(uint8_t byte) {
+    return byte >= 0x3C && byte <= 0x3F;
+}
 
 }  // namespace
 
@@ -124,6 +130,9 @@ void TerminalKeyDecoder::feed(std::span<const uint8_t> bytes, KeyQueue& keys) {
 }
 
 void TerminalKeyDecoder::timeout(KeyQueue& keys) {
+    if (state_ == State::answer) {
+        return;
+    }
     if (state_ == State::escape) {
         keys.push(esc);
     } else if (state_ == State::csi && sequence_length_ == 0) {
@@ -144,6 +153,9 @@ void TerminalKeyDecoder::feed_byte(uint8_t byte, KeyQueue& keys) {
             break;
         case State::csi:
             csi(byte, keys);
+            break;
+        case State::answer:
+            answer(byte, keys);
             break;
         case State::ss3:
             ss3(byte, keys);
@@ -220,6 +232,10 @@ void TerminalKeyDecoder::csi(uint8_t byte, KeyQueue& keys) {
         return;
     }
     ++sequence_length_;
+    if (sequence_length_ == 1 && is_private_marker(byte)) {
+        state_ = State::answer;
+        return;
+    }
     if (is_parameter(byte)) {
         if (byte >= '0' && byte <= '9' && in_first_parameter_) {
             // Capped: no key has a number this large, and the value cannot overflow.
@@ -238,6 +254,16 @@ void TerminalKeyDecoder::csi(uint8_t byte, KeyQueue& keys) {
         ground(byte, keys);
     }
     // Intermediate bytes (0x20-0x2F) carry nothing a key needs.
+}
+
+void TerminalKeyDecoder::answer(uint8_t byte, KeyQueue& keys) {
+    if (is_final(byte)) {
+        state_ = State::ground;  // the whole answer is dropped
+    } else if (byte < 0x20 || byte > 0x7E) {
+        // Not part of an answer, which is broken: the byte is a key of its own.
+        state_ = State::ground;
+        ground(byte, keys);
+    }
 }
 
 void TerminalKeyDecoder::finish_csi(uint8_t final_byte, KeyQueue& keys) {

@@ -20,18 +20,20 @@ class TerminalKeyDecoder {
 
     void feed(std::span<const uint8_t> bytes, KeyQueue& keys);
     // True while bytes are held that may still become one key with the bytes to come.
-    bool pending() const { return state_ != State::ground; }
+    bool pending() const { return state_ != State::ground && state_ != State::answer; }
     // No more bytes came within sequence_wait_ms: a lone Esc is 27, Esc [ and Esc O are Alt+[ and
-    // Alt+O, any other unfinished sequence is dropped.
+    // Alt+O, any other unfinished sequence is dropped. The terminal's answer to a question
+    // (Esc [ ? …) is no key however late its rest comes, so it is not cut short.
     void timeout(KeyQueue& keys);
 
   private:
-    enum class State { ground, escape, csi, ss3, linux_function, utf8 };
+    enum class State { ground, escape, csi, answer, ss3, linux_function, utf8 };
 
     void feed_byte(uint8_t byte, KeyQueue& keys);
     void ground(uint8_t byte, KeyQueue& keys);
     void escape(uint8_t byte, KeyQueue& keys);
     void csi(uint8_t byte, KeyQueue& keys);
+    void answer(uint8_t byte, KeyQueue& keys);
     void ss3(uint8_t byte, KeyQueue& keys);
     void utf8(uint8_t byte, KeyQueue& keys);
     void finish_csi(uint8_t final_byte, KeyQueue& keys);

@@ -187,6 +187,10 @@ TEST(KeyScript, ABadTokenIsNamedWithItsPlace) {
          "\"\\x01\" at line 1, column 3 (token 2) is a control character: write it as "
          "a raw code (#1)"},
         {"a \xff", "\"\\xFF\" at line 1, column 3 (token 2) is not UTF-8 text"},
+        // An overlong a, a surrogate and a code past U+10FFFF are no characters either.
+        {"\xc1\xa1 b", "\"\\xC1\\xA1\" at line 1, column 1 (token 1) is not UTF-8 text"},
+        {"\xed\xa0\x80", "(token 1) is not UTF-8 text"},
+        {"\xf4\x90\x80\x80", "(token 1) is not UTF-8 text"},
         {"Left+Right", "(token 1) is not a key"},
         {"x yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy",
          "\"yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\u2026\" at line 1, column 3 (token 2)"},
@@ -198,6 +202,43 @@ TEST(KeyScript, ABadTokenIsNamedWithItsPlace) {
         const std::string message = describe(*parsed.error);
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
         EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    }
+}
+
+// The characters of a demo link in any alphabet, as the page's test has them too: Cyrillic as
+// its code page 866 code, what that code page lacks refused with the token named.
+TEST(KeyScript, EveryAlphabetTypesItsCodePage866CodeOrIsRefusedByName) {
+    const struct {
+        const char* token;
+        int code;  // -1: refused
+        const char* shown;
+    } cases[] = {
+        {"\u0444", 228, ""},
+        {"\u0424", 148, ""},
+        {"\u0451", 241, ""},
+        {"\u0401", 240, ""},
+        {"\u0433", 163, ""},
+        {"#163", 163, ""},
+        {"\u044F", 239, ""},
+        {"\u042F", 159, ""},
+        {"\u00B0", 248, ""},
+        {"\u00E9", -1, "\"\u00E9\""},
+        {"\u00DF", -1, "\"\u00DF\""},
+        {"\u202E", -1, "\"\\u{202E}\""},
+        {"\U0001F600", -1, "\"\U0001F600\""},
+    };
+    for (const auto& c : cases) {
+        const ParsedScript parsed = parse_key_script(c.token);
+        if (c.code >= 0) {
+            EXPECT_EQ(codes_of(c.token), Codes{static_cast<uint8_t>(c.code)}) << c.token;
+            // The log names the code so that it replays as itself.
+            EXPECT_EQ(codes_of(logged({static_cast<uint8_t>(c.code)})), codes_of(c.token));
+            continue;
+        }
+        ASSERT_TRUE(parsed.error) << c.token;
+        EXPECT_EQ(describe(*parsed.error), std::string(c.shown) +
+                                               " at line 1, column 1 (token 1) is a character "
+                                               "that code page 866 does not have");
     }
 }
 
@@ -220,6 +261,31 @@ TEST(KeyScript, LimitsKeepAScriptFromRunningAway) {
         parse_key_script(std::string(script_limits::longest_text + 1, ' '));
     ASSERT_TRUE(long_text.error);
     EXPECT_EQ(describe(*long_text.error), "the script is longer than 1048576 bytes");
+}
+
+TEST(KeyScript, ThePausesBetweenTwoKeysAddUpToAtMostTheLimit) {
+    const struct {
+        const char* text;
+        size_t refused_token;  // 0: accepted
+    } cases[] = {
+        {"wait:60s wait:60s", 2},         {"wait:30s wait:30s a", 0},
+        {"wait:30s*2 a wait:60s", 0},     {"a wait:20s wait:20s\nwait:20001ms b", 4},
+        {"wait:59s wait:500ms*3", 2},     {"wait:1ms wait:60s a", 2},
+        {"wait:2s wait:2s wait:2s a", 0}, {"wait:0ms*10000 wait:60s a", 0},
+    };
+    for (const auto& c : cases) {
+        const ParsedScript parsed = parse_key_script(c.text);
+        if (c.refused_token == 0) {
+            EXPECT_FALSE(parsed.error) << c.text << ": " << describe(*parsed.error);
+            continue;
+        }
+        ASSERT_TRUE(parsed.error) << c.text;
+        EXPECT_EQ(parsed.error->token_number, c.refused_token) << c.text;
+        EXPECT_NE(
+            describe(*parsed.error).find("makes the pauses between two keys longer than 60 s"),
+            std::string::npos)
+            << describe(*parsed.error);
+    }
 }
 
 TEST(KeyScript, APlayerHandsOutPressesWithThePausesBeforeThem) {

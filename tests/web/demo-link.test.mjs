@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { demoLink, requestedDemo } from '../../web/demo.js';
+import { demoLink, environmentValue, requestedDemo } from '../../web/demo.js';
 
 test('a script survives the link: every character a key script uses', () => {
   const base = 'https://example.org/some/path/?program=boxmove&keys=Up#top';
@@ -31,4 +31,13 @@ test('what a link asks for', () => {
   // A + in a query is a space, as browsers write forms.
   assert.deepEqual(requestedDemo('?program=cuberot&keys=Up+Left&delay=30'),
                    { program: 'cuberot', keys: 'Up Left', delay: '30' });
+});
+
+test('a setting goes into the environment as its UTF-8 bytes, one character each', () => {
+  for (const text of ['Up*8 Left*8', 'ф Ё г #163', 'é ß °', '\u202E', '😀', '']) {
+    const value = environmentValue(text);
+    assert.ok([...value].every((c) => c.charCodeAt(0) <= 0xff), `${text}: bytes only`);
+    assert.equal(Buffer.from(value, 'latin1').toString('utf8'), text);
+  }
+  assert.equal(environmentValue('ф'), '\xd1\x84');
 });

@@ -1,12 +1,18 @@
 // Key scripts and the key log in the browser build: a program module started with the settings in
 // its ENV, as the page starts it, on a canvas of the test's own.
 import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 import { describe, test } from 'node:test';
 
-import { newPage, siteForTests } from './helpers.mjs';
+import {
+  difference, nativeSnapshots, newPage, noNative, picture, siteForTests,
+  waitForKeyWait as waitForPageKeyWait, waitForState,
+} from './helpers.mjs';
 
 let page;
-siteForTests(async ({ browser, url }) => {
+const site = siteForTests(async ({ browser, url }) => {
   page = await newPage(browser, { viewport: { width: 1280, height: 900 } });
   await page.goto(url);
 });
@@ -110,5 +116,95 @@ describe('key scripts in the browser', () => {
     await startProgram('cuberot', { WIREBOX_KEYLOG: '/no/such/folder/x.keys' });
     assert.equal(await exitStatus(), 2);
     assert.match((await page.evaluate(() => window.run.errors))[0], /^cuberot: WIREBOX_KEYLOG is "\/no\/such\/folder\/x.keys", which cannot be written/);
+  });
+});
+
+// The characters of a demo link in any alphabet, as tests/keys/key_script_test.cpp has them:
+// Cyrillic as its code page 866 code (which Copy link names again), what that code page lacks
+// refused with the token named, in the program's own words as natively.
+const alphabets = [
+  { keys: 'ф Ф ё Ё г #163 я Я °', presses: 9, copied: 'ф Ф ё Ё г*2 я Я °' },
+  { keys: 'é', refused: '"é" at line 1, column 1 (token 1)' },
+  { keys: 'a ß', refused: '"ß" at line 1, column 3 (token 2)' },
+  { keys: '\u202E', refused: '"\\u{202E}" at line 1, column 1 (token 1)' },
+  { keys: '😀', refused: '"😀" at line 1, column 1 (token 1)' },
+];
+
+async function copiedKeys(on) {
+  await on.click('#copy-link');
+  return new URL(await on.inputValue('#link')).searchParams.get('keys');
+}
+
+describe('demo links in every alphabet', () => {
+  for (const { keys, presses, copied, refused } of alphabets) {
+    test(`keys=${keys}`, async () => {
+      await page.goto(`${site.url}?program=boxmove&keys=${encodeURIComponent(keys)}&delay=0`);
+      if (refused) {
+        await waitForState(page, 'ended');
+        const line = `wirebox: WIREBOX_KEYS: ${refused} is a character that code page 866 does ` +
+                     'not have';
+        assert.equal(await page.textContent('#status-text'), `boxmove did not start: ${line}`);
+        if (!noNative) {
+          assert.equal(nativeSnapshots('boxmove', [], { WIREBOX_KEYS: keys }).stderr, `${line}\n`);
+        }
+        return;
+      }
+      await waitForPageKeyWait(page, presses + 1);
+      assert.equal(await copiedKeys(page), copied);
+      assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
+      if (!noNative) {
+        const dir = mkdtempSync(path.join(tmpdir(), 'wirebox-keys-'));
+        try {
+          const log = path.join(dir, 'session.keys');
+          nativeSnapshots('boxmove', [], { WIREBOX_KEYS: keys, WIREBOX_KEYLOG: log });
+          assert.equal(readFileSync(log, 'utf8'), `${copied}\n`);
+        } finally {
+          rmSync(dir, { recursive: true, force: true });
+        }
+      }
+    });
+  }
+
+  test('every code above 127 comes back from Copy link as a token that types it again',
+       { skip: noNative }, async () => {
+    const raw = Array.from({ length: 128 }, (_, i) => `#${128 + i}`).join(' ');
+    const dir = mkdtempSync(path.join(tmpdir(), 'wirebox-keys-'));
+    let named;
+    try {
+      const log = path.join(dir, 'session.keys');
+      nativeSnapshots('boxmove', [], { WIREBOX_KEYS: raw, WIREBOX_KEYLOG: log });
+      named = readFileSync(log, 'utf8').trim().split(/\s+/).join(' ');
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+    for (const keys of [raw, named]) {
+      await page.goto(`${site.url}?program=boxmove&keys=${encodeURIComponent(keys)}&delay=0`);
+      await waitForPageKeyWait(page, 129);
+      assert.equal(await copiedKeys(page), named);
+    }
+  });
+
+  test('a session typed on a Russian layout comes back from Copy link as the same codes',
+       async () => {
+    // Code 163, then 1, shows the first face; the code of г alone (not 3) leaves boxfaces running.
+    await page.goto(`${site.url}?program=boxfaces&keys=%23163%201&delay=0`);
+    await waitForPageKeyWait(page, 3);
+    // The A key on a Russian layout, as the browser reports it.
+    await page.evaluate(() => document.getElementById('picture').dispatchEvent(
+      new KeyboardEvent('keydown', { key: 'ф', code: 'KeyA', bubbles: true, cancelable: true })));
+    await waitForPageKeyWait(page, 4);
+    const shown = await picture(page);
+    const keys = await copiedKeys(page);
+    assert.equal(keys, 'г 1 ф');
+    const replay = await newPage(site.browser, { viewport: { width: 1280, height: 900 } });
+    try {
+      await replay.goto(`${site.url}?program=boxfaces&keys=${encodeURIComponent(keys)}&delay=0`);
+      await waitForPageKeyWait(replay, 4);
+      assert.equal(await replay.evaluate(() => document.body.dataset.state), 'running');
+      assert.equal(difference(await picture(replay), shown), '');
+      assert.equal(await copiedKeys(replay), keys);
+    } finally {
+      await replay.context().close();
+    }
   });
 });

@@ -26,6 +26,7 @@
 #include "display/terminal/canvas.h"
 #include "display/terminal/handover.h"
 #include "display/terminal/layout.h"
+#include "display/terminal/locale.h"
 #include "display/terminal/probe.h"
 #include "display/terminal/text.h"
 #include "display/window/title.h"
@@ -55,6 +56,7 @@ class TerminalDisplay final : public Display {
             why = "standard input and output are not both a terminal";
             return false;
         }
+        exit_unless_locale_is_utf8();
         termios saved{};
         if (tcgetattr(STDIN_FILENO, &saved) != 0) {
             why = std::string("the terminal's settings could not be read: ") + std::strerror(errno);

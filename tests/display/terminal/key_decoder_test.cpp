@@ -113,6 +113,45 @@ TEST(TerminalKeyDecoder, SequenceSplitAcrossReadsStillDecodes) {
     }
 }
 
+// What the terminal answers to the display's questions, however late it comes, is never a key;
+// the keys around an answer stay keys.
+TEST(TerminalKeyDecoder, TheTerminalsAnswersAreNoKeys) {
+    const std::string xterm = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+    const std::string vt340 = "\x1b[?63;1;2;4;6;9;15;16;22;28c";
+    const std::string graphics = "\x1b[?2;0;1000;1000S";
+    const std::string no_graphics = "\x1b[?2;1;0S";
+    const std::string status = "\x1b[0n";
+    const Case cases[] = {
+        {"xterm's answers", xterm + no_graphics + status, {}},
+        {"a VT340's answers", vt340 + graphics + status, {}},
+        {"other private reports", "\x1b[?1;2c\x1b[>41;379;0c\x1b[=0c\x1b[?u", {}},
+        {"keys around and between answers",
+         "a" + xterm + "\x1b[C" + no_graphics + "\x1b" + status + "b",
+         {'a', 0, 0x4D, 27, 'b'}},
+        {"a broken answer: a control byte ends it and is a key", "\x1b[?64;1\r", {13}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(decode(c.bytes), c.codes) << c.what;
+    }
+    // Cut anywhere after its Esc [ ?, with the Esc wait run out in between, an answer types
+    // nothing, and the key after it is typed. (Before that it may still be Esc or Alt+[.)
+    for (const std::string& answer : {xterm, graphics}) {
+        for (size_t cut = 3; cut < answer.size(); ++cut) {
+            TerminalKeyDecoder decoder;
+            KeyQueue keys;
+            const auto* data = reinterpret_cast<const uint8_t*>(answer.data());
+            decoder.feed({data, cut}, keys);
+            decoder.timeout(keys);
+            EXPECT_FALSE(decoder.pending()) << "no Esc wait for an answer";
+            decoder.feed({data + cut, answer.size() - cut}, keys);
+            const uint8_t x = 'x';
+            decoder.feed({&x, 1}, keys);
+            ASSERT_EQ(keys.size(), 1u) << "cut at " << cut;
+            EXPECT_EQ(keys.pop(), 'x');
+        }
+    }
+}
+
 TEST(TerminalKeyDecoder, EscWaitsForTheRestOfItsSequence) {
     EXPECT_EQ(decode("\x1b", false), std::vector<int>{});
     TerminalKeyDecoder decoder;

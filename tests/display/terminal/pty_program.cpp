@@ -29,9 +29,11 @@ std::vector<std::string> environment(const std::map<std::string, std::string>& c
             env[text.substr(0, equals)] = text.substr(equals + 1);
         }
     }
-    // A plain xterm-like terminal, whatever runs the tests.
+    // A plain xterm-like UTF-8 terminal, whatever runs the tests.
     env["TERM"] = "xterm-256color";
-    for (const char* name : {"COLORTERM", "TERM_PROGRAM", "KITTY_WINDOW_ID", "TMUX"}) {
+    env["LANG"] = "C.UTF-8";
+    for (const char* name :
+         {"COLORTERM", "TERM_PROGRAM", "KITTY_WINDOW_ID", "TMUX", "LC_ALL", "LC_CTYPE"}) {
         env.erase(name);
     }
     for (const auto& [name, value] : changes) {

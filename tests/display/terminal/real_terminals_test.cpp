@@ -276,7 +276,7 @@ TEST(RealTerminals, XtermAsAVt340ShowsTheFrameWholeInSixel) {
     const Child xterm(
         {"xterm", "-ti", "vt340", "-geometry", "200x70+0+0", "-e", "sh", "-c",
          "WIREBOX_DISPLAY=terminal " + shell_quote(bin_path("boxmove")) + "; sleep 600"},
-        desktop.env(), desktop.dir(), desktop.dir() + "/stderr.txt");
+        desktop.env({{"LANG", "C.UTF-8"}}), desktop.dir(), desktop.dir() + "/stderr.txt");
     // The frame's colour (55FFFF), give or take what the sixel palette rounds.
     const auto frame_colour = [](uint32_t rgb) {
         return (rgb >> 16) < 0x70 && ((rgb >> 8) & 0xFF) > 0xE0 && (rgb & 0xFF) > 0xE0;

@@ -33,8 +33,9 @@ TmuxPane::~TmuxPane() {
 }
 
 std::string TmuxPane::tmux(const std::string& arguments) const {
-    return shell_output("env -u TMUX tmux -S " + shell_quote(socket_) + " -f /dev/null " +
-                        arguments + " 2>&1");
+    // A UTF-8 locale for tmux and its pane, whatever runs the tests.
+    return shell_output("env -u TMUX -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 tmux -S " +
+                        shell_quote(socket_) + " -f /dev/null " + arguments + " 2>&1");
 }
 
 std::vector<std::string> TmuxPane::screen() const {
