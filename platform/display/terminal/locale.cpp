@@ -11,6 +11,7 @@
 
 #include "display/display.h"
 #include "files/quoted_name.h"
+#include "session/program_name.h"
 
 namespace wirebox {
 namespace {
@@ -63,7 +64,7 @@ std::string locale_not_utf8() {
 
 void exit_unless_locale_is_utf8() {
     if (const std::string why = locale_not_utf8(); !why.empty()) {
-        std::fprintf(stderr, "wirebox: %s\n", why.c_str());
+        std::fprintf(stderr, "%s: %s\n", program_name(), why.c_str());
         std::exit(exit_unknown_setting);
     }
 }

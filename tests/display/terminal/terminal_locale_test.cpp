@@ -62,7 +62,7 @@ TEST(TerminalLocale, ALocaleThatIsNotUtf8IsNamedWithWhatToSet) {
         // Standard error is read by a thread of its own: the line may come just after the end.
         EXPECT_TRUE(within(20s, [&] { return program.errors().ends_with('\n'); }));
         const std::string errors = program.errors();
-        EXPECT_TRUE(errors.starts_with("wirebox: ")) << errors;
+        EXPECT_TRUE(errors.starts_with("boxmove: ")) << errors;
         EXPECT_NE(errors.find(c.refusal), std::string::npos) << errors;
         EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line: " << errors;
         EXPECT_EQ(program.output(), "") << "the terminal is left as it was";
