@@ -31,7 +31,7 @@ export const palette = [
   0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
 ];
 
-function chromiumOnPath() {
+export function chromiumOnPath() {
   for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
     for (const name of ['chromium', 'chromium-browser']) {
       const file = path.join(dir, name);
@@ -160,7 +160,8 @@ export async function downloaded(download) {
   }
 }
 
-// PNG chunks by type, and the pixel rows (8-bit samples) after undoing the filters.
+// PNG chunks by type, and the pixel rows (8-bit samples, one after the other) after undoing the
+// filters.
 export function readPng(bytes) {
   assert.deepEqual([...bytes.subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10]);
   const chunks = {};
@@ -179,16 +180,20 @@ export function readPng(bytes) {
   const w = ihdr.readUInt32BE(0);
   const h = ihdr.readUInt32BE(4);
   assert.equal(ihdr[8], 8, 'the test reads 8-bit samples only');
+  // Samples per pixel of grey, RGB, indexed, grey with alpha and RGBA; a row is that many
+  // bytes a pixel, after its filter byte.
+  const samples = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 }[ihdr[9]];
+  const stride = w * samples;
   const raw = inflateSync(Buffer.concat(idat));
   const rows = [];
-  let previous = new Uint8Array(w);
+  let previous = new Uint8Array(stride);
   for (let y = 0; y < h; ++y) {
-    const filter = raw[y * (w + 1)];
-    const row = Uint8Array.from(raw.subarray(y * (w + 1) + 1, (y + 1) * (w + 1)));
-    for (let x = 0; x < w; ++x) {
-      const a = x > 0 ? row[x - 1] : 0;
+    const filter = raw[y * (stride + 1)];
+    const row = Uint8Array.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= samples ? row[x - samples] : 0;
       const b = previous[x];
-      const c = x > 0 ? previous[x - 1] : 0;
+      const c = x >= samples ? previous[x - samples] : 0;
       const p = a + b - c;
       const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c)
         ? a : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
