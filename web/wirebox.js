@@ -37,10 +37,24 @@ let releasePad = () => {};
 // program was loading gives up.
 let generation = 0;
 
+// Text with its runs of Cyrillic (a key typed in a link, say) marked as Russian, so that a
+// screen reader reads them in Russian.
+function setText(element, text) {
+  element.replaceChildren(...text.split(/([\u0400-\u04ff]+)/).map((part, i) => {
+    if (i % 2 === 0) {
+      return part;
+    }
+    const russian = document.createElement('span');
+    russian.lang = 'ru';
+    russian.textContent = part;
+    return russian;
+  }));
+}
+
 // What the page says, shown and read out; `link` ({ href, text }) offers a way on.
 function setStatus(text, link = null) {
-  statusText.textContent = text;
-  announcement.textContent = text;
+  setText(statusText, text);
+  setText(announcement, text);
   statusLink.hidden = link === null;
   statusLink.textContent = link?.text ?? '';
   if (link) {
@@ -52,7 +66,7 @@ function setStatus(text, link = null) {
 
 // The hint where the keyboard is, shown only.
 function setHint(text) {
-  statusText.textContent = text;
+  setText(statusText, text);
   statusLink.hidden = true;
 }
 
@@ -104,6 +118,7 @@ async function start(name, demo = {}) {
   recordButton.disabled = true;
   copyLinkButton.disabled = true;
   linkLine.hidden = true;
+  document.body.classList.remove('no-picture');
   showMessage('');
   setState('starting', name);
   fullScreenButton.disabled = false;
@@ -197,8 +212,11 @@ async function start(name, demo = {}) {
     const opened = module.wireboxScreen.opened();
     againButton.hidden = !opened;
     copyLinkButton.disabled = !opened;
+    fullScreenButton.disabled = !opened;
     if (!opened) {
       pad.replaceChildren();
+      screenNote.textContent = 'Choose a program.';
+      document.body.classList.add('no-picture');
       // Back to the top, where the list and what went wrong are.
       window.scrollTo(0, 0);
     }
@@ -450,6 +468,7 @@ async function showList() {
   }
   showRecording(false);
   setState('idle');
+  document.body.classList.remove('no-picture');
   screenNote.textContent = 'Choose a program.';
   const context = canvas.getContext('2d');
   context?.clearRect(0, 0, canvas.width, canvas.height);

@@ -170,7 +170,41 @@ describe('the keyboard alone', () => {
   });
 });
 
+// Cyrillic text outside lang="ru", or in what describes the picture.
+async function unmarkedRussian(page) {
+  return page.evaluate(() => {
+    const found = [];
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      if (/[\u0400-\u04ff]/.test(node.data) &&
+          node.parentElement.closest('[lang]')?.lang !== 'ru') {
+        found.push(node.data);
+      }
+    }
+    const picture = document.getElementById('picture');
+    const description = picture.getAttribute('aria-describedby').split(' ')
+      .map((id) => document.getElementById(id).textContent).join(' ');
+    if (/[\u0400-\u04ff]/.test(description + picture.getAttribute('aria-label'))) {
+      found.push(`the picture's description: ${description}`);
+    }
+    return found;
+  });
+}
+
 describe('what a screen reader says', () => {
+  test('Cyrillic in what the page says is marked as Russian', async () => {
+    const page = await newPage(site.browser, { viewport: { width: 1280, height: 900 } });
+    try {
+      // The program's reason names the keys, with ф as an example of one character.
+      await page.goto(`${site.url}?program=boxmove&keys=Up%20Lfet`);
+      await waitForState(page, 'ended');
+      assert.match(await page.textContent('[role=status]'), /ф/);
+      assert.deepEqual(await unmarkedRussian(page), []);
+    } finally {
+      await page.context().close();
+    }
+  });
+
   test('no empty message line, Russian marked wherever it is, hints shown only, and the ' +
        'hint follows the focus', { skip: !builtPrograms.includes('boxfaces') && 'boxfaces is not built' }, async () => {
     const page = await newPage(site.browser, { viewport: { width: 1280, height: 900 } });
@@ -194,25 +228,7 @@ describe('what a screen reader says', () => {
       assert.equal(await page.textContent('[role=status]'), 'boxfaces is running.',
                    'the hint is not read out');
 
-      // Cyrillic only inside lang="ru", and none in what describes the picture.
-      const unmarked = await page.evaluate(() => {
-        const found = [];
-        const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
-        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-          if (/[\u0400-\u04ff]/.test(node.data) &&
-              node.parentElement.closest('[lang]')?.lang !== 'ru') {
-            found.push(node.data);
-          }
-        }
-        const picture = document.getElementById('picture');
-        const description = picture.getAttribute('aria-describedby').split(' ')
-          .map((id) => document.getElementById(id).textContent).join(' ');
-        if (/[\u0400-\u04ff]/.test(description + picture.getAttribute('aria-label'))) {
-          found.push(`the picture's description: ${description}`);
-        }
-        return found;
-      });
-      assert.deepEqual(unmarked, []);
+      assert.deepEqual(await unmarkedRussian(page), []);
 
       await page.focus('#picture');
       await page.keyboard.press('3');
