@@ -1,12 +1,16 @@
 // Starts the programs in the canvas, one at a time, each in a module instance of its own.
-import { demoLink, environmentValue, requestedDemo } from './demo.js';
+import { demoLink, environmentValue, linkProblem, requestedDemo } from './demo.js';
 import { inEnglish } from './messages.js';
 import { showPad } from './pad.js';
 import { builtPrograms } from './programs.js';
 
 const canvas = document.getElementById('picture');
 const screen = document.getElementById('screen');
+const screenArea = document.getElementById('screen-area');
+const screenNote = document.getElementById('screen-note');
 const statusText = document.getElementById('status-text');
+const statusLink = document.getElementById('status-link');
+const fullScreenButton = document.getElementById('full-screen');
 const announcement = document.getElementById('announcement');
 const againButton = document.getElementById('again');
 const saveButton = document.getElementById('save');
@@ -14,6 +18,7 @@ const recordButton = document.getElementById('record');
 const copyLinkButton = document.getElementById('copy-link');
 const padToggle = document.getElementById('pad-toggle');
 const pad = document.getElementById('pad');
+const messageLabel = document.getElementById('message-label');
 const messageText = document.getElementById('message-text');
 const messageEnglish = document.getElementById('message-english');
 const linkLine = document.getElementById('link-line');
@@ -28,15 +33,41 @@ const recordingPath = '/recording.gif';
 let current = null;
 // Lets go of the pad's held keys.
 let releasePad = () => {};
+// Counts the starts and the returns to the list: a start that a later one overtook while its
+// program was loading gives up.
+let generation = 0;
 
-function setStatus(text) {
-  statusText.textContent = text;
-  announcement.textContent = text;
+// Text with its runs of Cyrillic (a key typed in a link, say) marked as Russian, so that a
+// screen reader reads them in Russian.
+function setText(element, text) {
+  element.replaceChildren(...text.split(/([\u0400-\u04ff]+)/).map((part, i) => {
+    if (i % 2 === 0) {
+      return part;
+    }
+    const russian = document.createElement('span');
+    russian.lang = 'ru';
+    russian.textContent = part;
+    return russian;
+  }));
+}
+
+// What the page says, shown and read out; `link` ({ href, text }) offers a way on.
+function setStatus(text, link = null) {
+  setText(statusText, text);
+  setText(announcement, text);
+  statusLink.hidden = link === null;
+  statusLink.textContent = link?.text ?? '';
+  if (link) {
+    statusLink.href = link.href;
+  } else {
+    statusLink.removeAttribute('href');
+  }
 }
 
 // The hint where the keyboard is, shown only.
 function setHint(text) {
-  statusText.textContent = text;
+  setText(statusText, text);
+  statusLink.hidden = true;
 }
 
 function setState(state, name) {
@@ -49,7 +80,7 @@ function setState(state, name) {
 
 function runningHint() {
   if (document.activeElement === canvas) {
-    return `${current.name} is running.`;
+    return `${current.name} is running: the picture has the keyboard.`;
   }
   return pad.hidden
     ? `${current.name} is running: click the picture to give it the keyboard.`
@@ -77,14 +108,21 @@ async function stopCurrent() {
 
 // `demo` is { keys, delay } for a demo link's script, or absent.
 async function start(name, demo = {}) {
+  const mine = ++generation;
   await stopCurrent();
+  if (mine !== generation) {
+    return;
+  }
   againButton.hidden = true;
   saveButton.disabled = true;
   recordButton.disabled = true;
   copyLinkButton.disabled = true;
   linkLine.hidden = true;
+  document.body.classList.remove('no-picture');
   showMessage('');
   setState('starting', name);
+  fullScreenButton.disabled = false;
+  screenNote.textContent = `Starting ${name}…`;
   setStatus(demo.keys ? `Starting ${name} with the link's keys…` : `Starting ${name}…`);
   const entry = { name, demo, module: null, finished: null, errors: [], recording: false };
   let module;
@@ -92,7 +130,7 @@ async function start(name, demo = {}) {
     const { default: createProgram } = await import(`./${name}.js`);
     module = await createProgram({
       canvas,
-      fullScreenElement: screen,
+      fullScreenElement: screenArea,
       noInitialRun: true,
       thisProgram: name,
       // Settings, read by the program before it opens the screen.
@@ -119,18 +157,26 @@ async function start(name, demo = {}) {
       },
     });
   } catch (error) {
+    if (mine !== generation) {
+      return;
+    }
+    console.error(`${name}: ${error}`);
     // Start again tries once more.
     current = entry;
     setState('ended', name);
-    setStatus(`${name} could not be loaded: ${error}`);
+    setStatus(`${name} could not be loaded. Check the connection, then start it again.`);
     againButton.textContent = `Start ${name} again`;
     againButton.hidden = false;
+    return;
+  }
+  if (mine !== generation) {
     return;
   }
   entry.module = module;
   current = entry;
   setState('running', name);
-  setStatus(runningHint());
+  announcement.textContent = `${name} is running.`;
+  setHint(runningHint());
   saveButton.disabled = false;
   copyLinkButton.disabled = false;
   recordButton.disabled = !canRecord(module);
@@ -150,7 +196,7 @@ async function start(name, demo = {}) {
       key.disabled = true;
     }
     setState('ended', name);
-    setStatus(endedText(entry, result));
+    setStatus(...endedText(entry, result));
     // The program's end completes a recording that runs.
     if (entry.recording) {
       entry.recording = false;
@@ -158,7 +204,7 @@ async function start(name, demo = {}) {
       if (module._wirebox_browser_record_stop() === 1) {
         downloadRecording(entry);
       } else {
-        setStatus(`${endedText(entry, result)} The recording could not be completed.`);
+        setStatus(`${endedText(entry, result)[0]} The recording could not be completed.`);
       }
     }
     againButton.textContent = `Start ${name} again`;
@@ -166,8 +212,13 @@ async function start(name, demo = {}) {
     const opened = module.wireboxScreen.opened();
     againButton.hidden = !opened;
     copyLinkButton.disabled = !opened;
+    fullScreenButton.disabled = !opened;
     if (!opened) {
       pad.replaceChildren();
+      screenNote.textContent = 'Choose a program.';
+      document.body.classList.add('no-picture');
+      // Back to the top, where the list and what went wrong are.
+      window.scrollTo(0, 0);
     }
     saveButton.disabled = module.wireboxScreen.picture() === null;
     recordButton.disabled = true;
@@ -177,20 +228,43 @@ async function start(name, demo = {}) {
   });
 }
 
+// Why a program ended, for the statuses other than 0 that can come about on the page.
+const endings = new Map([
+  [1, 'it found no screen to draw on'],
+  [3, 'its keys ran out'],
+  [4, 'its screen was lost'],
+]);
+
+// What the page says of a run's end, and a link that goes on from there: [text, link or null].
 // A program that ends before it opened the screen did not understand a setting, such as a demo
-// link's keys: the line it wrote on standard error says what is wrong.
+// link's keys: the line it wrote on standard error says which, in a form for the console.
 function endedText(entry, result) {
+  const { name } = entry;
   if (result.error) {
-    return `${entry.name} stopped with an error: ${result.error}`;
+    console.error(`${name}: ${result.error}`);
+    return [`${name} stopped because of a fault in the program. Start it again to run it ` +
+            'from the beginning.', null];
   }
   if (!entry.module.wireboxScreen.opened() && entry.errors.length > 0) {
-    return `${entry.name} did not start: ${entry.errors.at(-1)}`;
+    const problem = linkProblem(entry.errors.at(-1), window.location.href, name, entry.demo);
+    if (problem) {
+      return [`${name} did not start. ${problem.sentence}`, problem.without];
+    }
+    return [`${name} did not start: it did not understand the link's settings.`,
+            { href: demoLink(window.location.href, name, '', null),
+              text: `Start ${name} without them` }];
   }
-  return `${entry.name} has ended (exit status ${result.status}).`;
+  if (result.status === 0) {
+    return [`${name} has ended.`, null];
+  }
+  const why = endings.get(result.status);
+  return [why ? `${name} has ended: ${why}.` : `${name} has ended with status ${result.status}.`,
+          null];
 }
 
 function showMessage(text) {
   if (messageText.textContent !== text) {
+    messageLabel.textContent = text.trim() === '' ? '' : 'Message line: ';
     messageText.textContent = text;
     messageEnglish.textContent = inEnglish(text);
   }
@@ -198,7 +272,10 @@ function showMessage(text) {
 
 // On a small screen the page scrolls so that the whole picture and the pad are in view.
 function bringIntoView() {
-  const picture = screen.getBoundingClientRect();
+  if (document.fullscreenElement) {
+    return;
+  }
+  const picture = canvas.getBoundingClientRect();
   const bottom = pad.hidden ? picture.bottom : Math.max(picture.bottom,
                                                         pad.getBoundingClientRect().bottom);
   // Room for the picture's focus frame too where there is some.
@@ -315,24 +392,13 @@ async function copyLink() {
   setStatus('The link to this run\'s keys is copied.');
 }
 
-// The pad shows by itself where the main pointer is a finger; the toggle shows or hides it
-// anywhere, and the choice is kept.
-function padWanted() {
-  let chosen = null;
-  try {
-    chosen = localStorage.getItem('wirebox.pad');
-  } catch {}
-  if (chosen !== null) {
-    return chosen === 'shown';
-  }
-  return window.matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
-}
-
+// The pad shows by itself where the main pointer is a finger (the page's head decides, before
+// the first paint); the toggle shows or hides it anywhere, and the choice is kept.
 function showPadIf(shown) {
+  document.documentElement.dataset.pad = shown ? 'shown' : 'hidden';
   pad.hidden = !shown;
   padToggle.setAttribute('aria-expanded', String(shown));
   padToggle.textContent = shown ? 'Hide key pad' : 'Show key pad';
-  document.body.classList.toggle('with-pad', shown);
 }
 
 function togglePad() {
@@ -343,16 +409,94 @@ function togglePad() {
   showPadIf(shown);
 }
 
-// A demo link: starts the program it names with its keys, or says why it cannot.
-function startRequestedDemo() {
+// Full screen holds the picture, the message line and the pad, so that a phone keeps its keys.
+function toggleFullScreen() {
+  if (document.fullscreenElement) {
+    document.exitFullscreen().catch(() => {});
+  } else if (document.body.dataset.state !== 'idle') {
+    screenArea.requestFullscreen?.().catch(() => {
+      setStatus('This browser does not let the page fill the screen.');
+    });
+  }
+}
+
+function showFullScreen() {
+  const full = document.fullscreenElement === screenArea;
+  fullScreenButton.textContent = full ? 'Leave full screen' : 'Full screen';
+  if (!full) {
+    bringIntoView();
+  }
+}
+
+// The address of a run: the program, and the link's keys where one plays.
+function addressOf(name, demo) {
+  return demoLink(window.location.href, name, demo.keys ?? '', demo.delay);
+}
+
+// Starting from the list is a step in the history, so that Back returns to the list.
+function startFromList(name) {
+  const address = addressOf(name, {});
+  if (address === window.location.href) {
+    window.history.replaceState(null, '', address);
+  } else {
+    window.history.pushState(null, '', address);
+  }
+  start(name);
+}
+
+// Back to the list: the run ends, its picture goes, the list has the focus.
+async function showList() {
+  const mine = ++generation;
+  const ended = current;
+  await stopCurrent();
+  if (mine !== generation) {
+    return;
+  }
+  if (document.fullscreenElement) {
+    document.exitFullscreen().catch(() => {});
+  }
+  current = null;
+  releasePad();
+  releasePad = () => {};
+  pad.replaceChildren();
+  showMessage('');
+  setHint('');
+  againButton.hidden = true;
+  linkLine.hidden = true;
+  for (const button of [fullScreenButton, saveButton, recordButton, copyLinkButton]) {
+    button.disabled = true;
+  }
+  showRecording(false);
+  setState('idle');
+  document.body.classList.remove('no-picture');
+  screenNote.textContent = 'Choose a program.';
+  const context = canvas.getContext('2d');
+  context?.clearRect(0, 0, canvas.width, canvas.height);
+  if (ended && (screenArea.contains(document.activeElement) ||
+                document.activeElement === document.body)) {
+    document.querySelector(`#programs li[data-program="${ended.name}"] button`)?.focus();
+  }
+}
+
+// What the address asks for: a program (its name in any case) with a link's keys, a program
+// the page does not have, or the list.
+function followAddress({ onLoad = false } = {}) {
   const demo = requestedDemo(window.location.search);
   if (demo === null) {
+    showList();
     return;
   }
   if (!builtPrograms.includes(demo.program)) {
-    setStatus(`The link asks for a program called "${demo.program}", which this page does ` +
-              `not have; choose one of ${builtPrograms.join(', ')}.`);
+    showList().then(() => {
+      const page = new URL('./', window.location.href).href;
+      setStatus(`The link asks for a program called "${demo.asked}", which this page does ` +
+                `not have; choose one of ${builtPrograms.join(', ')}.`,
+                { href: page, text: 'Open the page without it' });
+    });
     return;
+  }
+  if (onLoad && demo.asked !== demo.program) {
+    window.history.replaceState(null, '', addressOf(demo.program, demo));
   }
   start(demo.program, demo);
 }
@@ -361,7 +505,7 @@ for (const item of document.querySelectorAll('#programs li')) {
   const name = item.dataset.program;
   const button = item.querySelector('button');
   if (builtPrograms.includes(name)) {
-    button.addEventListener('click', () => start(name));
+    button.addEventListener('click', () => startFromList(name));
   } else {
     button.disabled = true;
     button.title = 'not part of this version yet';
@@ -372,13 +516,27 @@ saveButton.addEventListener('click', savePicture);
 recordButton.addEventListener('click', toggleRecording);
 copyLinkButton.addEventListener('click', copyLink);
 padToggle.addEventListener('click', togglePad);
+fullScreenButton.addEventListener('click', toggleFullScreen);
+document.addEventListener('fullscreenchange', showFullScreen);
+// F11 where the browser hands it to the page, and Esc while the screen is filled, are the
+// page's, never the program's.
+window.addEventListener('keydown', (event) => {
+  const full = document.fullscreenElement !== null;
+  if ((event.key === 'F11' && document.body.dataset.state !== 'idle') ||
+      (event.key === 'Escape' && full)) {
+    event.preventDefault();
+    event.stopPropagation();
+    toggleFullScreen();
+  }
+}, { capture: true });
+window.addEventListener('popstate', () => followAddress());
 // A pad key held while the page is hidden would repeat unseen.
 document.addEventListener('visibilitychange', () => {
   if (document.hidden) {
     releasePad();
   }
 });
-showPadIf(padWanted());
+showPadIf(document.documentElement.dataset.pad === 'shown');
 // Tab and Shift+Tab move the focus on, out of the picture, so that the keyboard alone reaches
 // the page's other controls; no program here does anything with Tab but redraw or step on.
 screen.addEventListener('keydown', (event) => {
@@ -400,4 +558,4 @@ window.addEventListener('unhandledrejection', (event) => {
   }
 });
 
-startRequestedDemo();
+followAddress({ onLoad: true });

@@ -1,7 +1,9 @@
 // make_icon SNAPSHOT SIZE OUT [SIZE OUT]...: a program's icon from its own picture. The drawing
 // in the drawing area (frame left out) is cut out, shown at the 4:3 pixel shape of the window,
 // and drawn on a dark rounded square with strokes wide enough to be seen at each size: a plain
-// downscale would leave one-pixel lines a faint grey at 48 pixels.
+// downscale would leave one-pixel lines a faint grey at 48 pixels. A SIZE of N:maskable makes an
+// icon that a home screen may cut to any shape: the dark square to the edges, the drawing inside
+// the circle of 80% that every shape keeps.
 #include <png.h>
 
 #include <algorithm>
@@ -91,21 +93,27 @@ Square square_around(const std::vector<Ink>& inks) {
 }
 
 // Coverage of the rounded square at a point of the icon, 0 or 1.
-bool inside_rounded(double x, double y, int size) {
+bool inside_rounded(double x, double y, int size, bool maskable) {
+    if (maskable) {
+        return true;
+    }
     const double radius = size * 0.14;
     const double cx = std::clamp(x, radius, size - radius);
     const double cy = std::clamp(y, radius, size - radius);
     return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
 }
 
-bool write_icon(const std::vector<Ink>& inks, const Picture& picture, int size, const char* path) {
+bool write_icon(const std::vector<Ink>& inks, const Picture& picture, int size, bool maskable,
+                const char* path) {
     // Ink near each screen pixel, looked up by grid instead of searching every lit pixel.
     std::vector<int> grid(static_cast<size_t>(picture.width) * picture.height, -1);
     for (size_t i = 0; i < inks.size(); ++i) {
         grid[static_cast<size_t>(inks[i].y) * picture.width + inks[i].x] = static_cast<int>(i);
     }
     const Square square = square_around(inks);
-    const double inset = size * 0.10;  // the drawing keeps clear of the rounded corners
+    // The drawing keeps clear of the rounded corners; in a maskable icon its square's corners
+    // stay inside the circle of radius 0.4 * size (0.5 - 0.4 / sqrt 2 is 0.217).
+    const double inset = size * (maskable ? 0.22 : 0.10);
     const double scale = square.side / (size - 2 * inset);
     const double stroke = std::max(1.5, size / 40.0) * scale;  // window units
     const double reach = stroke / 2;
@@ -120,7 +128,7 @@ bool write_icon(const std::vector<Ink>& inks, const Picture& picture, int size, 
                 for (int sx = 0; sx < samples; ++sx) {
                     const double px = ox + (sx + 0.5) / samples;
                     const double py = oy + (sy + 0.5) / samples;
-                    if (!inside_rounded(px, py, size)) {
+                    if (!inside_rounded(px, py, size, maskable)) {
                         continue;
                     }
                     ++covered;
@@ -178,7 +186,7 @@ bool write_icon(const std::vector<Ink>& inks, const Picture& picture, int size, 
 
 int main(int argc, char** argv) {
     if (argc < 4 || argc % 2 != 0) {
-        std::fprintf(stderr, "usage: make_icon SNAPSHOT SIZE OUT [SIZE OUT]...\n");
+        std::fprintf(stderr, "usage: make_icon SNAPSHOT SIZE[:maskable] OUT [SIZE OUT]...\n");
         return 2;
     }
     Picture picture;
@@ -191,12 +199,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (int i = 2; i + 1 < argc; i += 2) {
-        const int size = std::atoi(argv[i]);
-        if (size < 16 || size > 1024) {
-            std::fprintf(stderr, "make_icon: size \"%s\" is not 16 to 1024\n", argv[i]);
+        const std::string argument = argv[i];
+        const size_t colon = argument.find(':');
+        const std::string number = argument.substr(0, colon);
+        const bool maskable = colon != std::string::npos;
+        const int size = std::atoi(number.c_str());
+        if (size < 16 || size > 1024 ||
+            number.find_first_not_of("0123456789") != std::string::npos ||
+            (maskable && argument.substr(colon + 1) != "maskable")) {
+            std::fprintf(stderr,
+                         "make_icon: size \"%s\" is not 16 to 1024, or that and :maskable\n",
+                         argv[i]);
             return 2;
         }
-        if (!write_icon(inks, picture, size, argv[i + 1])) {
+        if (!write_icon(inks, picture, size, maskable, argv[i + 1])) {
             return 1;
         }
     }

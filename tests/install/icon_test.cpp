@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -122,6 +123,33 @@ TEST(Icon, CutsOutTheDrawingWithoutTheFrameAtTheWindowsShape) {
     }
 }
 
+// A home screen may cut a maskable icon to any shape that keeps the middle circle of 80%.
+TEST(Icon, AMaskableIconIsOpaqueToItsEdgesWithTheDrawingInsideTheSafeCircle) {
+    Scratch scratch;
+    Rgb picture;
+    picture.outline(50, 50, 589, 299, light_cyan);
+    picture.outline(60, 60, 579, 289, light_red);  // as wide as the drawing area allows
+    write_rgb(scratch / "shot.png", picture);
+    const auto result = make_icon(
+        {(scratch / "shot.png").string(), "128:maskable", (scratch / "icon.png").string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Icon icon = read_icon(scratch / "icon.png");
+    ASSERT_EQ(icon.size, 128);
+    int see_through = 0, outside = 0, drawn = 0;
+    for (int y = 0; y < icon.size; ++y) {
+        for (int x = 0; x < icon.size; ++x) {
+            const uint8_t* p = icon.at(x, y);
+            see_through += p[3] != 255;
+            const bool red = p[0] > 120 && p[1] < 110;
+            drawn += red;
+            outside += red && std::hypot(x + 0.5 - 64, y + 0.5 - 64) > 0.4 * 128;
+        }
+    }
+    EXPECT_EQ(see_through, 0) << "pixels that are not opaque";
+    EXPECT_GT(drawn, 0);
+    EXPECT_EQ(outside, 0) << "drawn outside the safe circle";
+}
+
 TEST(Icon, RefusesAPictureWithNothingDrawnAndASizeOutOfRange) {
     Scratch scratch;
     Rgb frame_only;
@@ -135,9 +163,12 @@ TEST(Icon, RefusesAPictureWithNothingDrawnAndASizeOutOfRange) {
     Rgb drawn = frame_only;
     drawn.set(300, 150, light_red);
     write_rgb(scratch / "drawn.png", drawn);
-    result = make_icon({(scratch / "drawn.png").string(), "8", (scratch / "8.png").string()});
-    EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("is not 16 to 1024"), std::string::npos) << result.err;
+    for (const char* size : {"8", "48:round", "48x"}) {
+        SCOPED_TRACE(size);
+        result = make_icon({(scratch / "drawn.png").string(), size, (scratch / "8.png").string()});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find("is not 16 to 1024"), std::string::npos) << result.err;
+    }
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ for (const [device, options] of [
       await page.keyboard.press('3');
       await waitForState(page, 'ended');
       assert.deepEqual(await seriousViolations(page), [], 'ended');
-      assert.equal(await page.textContent('[role=status]'), 'boxfaces has ended (exit status 0).',
+      assert.equal(await page.textContent('[role=status]'), 'boxfaces has ended.',
                    'the end is read out');
     } finally {
       await page.context().close();
@@ -78,7 +78,7 @@ describe('the message line as text', () => {
       describes: document.getElementById('picture').getAttribute('aria-describedby'),
     }));
     assert.deepEqual(region, { live: 'polite', atomic: 'true', language: 'ru',
-                               describes: 'message' });
+                               describes: 'message-english' });
   });
 
   test('boxfaces: each of its messages, with its English', { skip: !builtPrograms.includes('boxfaces') && 'boxfaces is not built' }, async () => {
@@ -164,6 +164,84 @@ describe('the keyboard alone', () => {
       await page.keyboard.press(' ');
       await waitForState(page, 'ended');
       assert.equal(await page.evaluate(() => document.activeElement.id), 'again');
+    } finally {
+      await page.context().close();
+    }
+  });
+});
+
+// Cyrillic text outside lang="ru", or in what describes the picture.
+async function unmarkedRussian(page) {
+  return page.evaluate(() => {
+    const found = [];
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      if (/[\u0400-\u04ff]/.test(node.data) &&
+          node.parentElement.closest('[lang]')?.lang !== 'ru') {
+        found.push(node.data);
+      }
+    }
+    const picture = document.getElementById('picture');
+    const description = picture.getAttribute('aria-describedby').split(' ')
+      .map((id) => document.getElementById(id).textContent).join(' ');
+    if (/[\u0400-\u04ff]/.test(description + picture.getAttribute('aria-label'))) {
+      found.push(`the picture's description: ${description}`);
+    }
+    return found;
+  });
+}
+
+describe('what a screen reader says', () => {
+  test('Cyrillic in what the page says is marked as Russian', async () => {
+    const page = await newPage(site.browser, { viewport: { width: 1280, height: 900 } });
+    try {
+      // The program's reason names the keys, with ф as an example of one character.
+      await page.goto(`${site.url}?program=boxmove&keys=Up%20Lfet`);
+      await waitForState(page, 'ended');
+      assert.match(await page.textContent('[role=status]'), /ф/);
+      assert.deepEqual(await unmarkedRussian(page), []);
+    } finally {
+      await page.context().close();
+    }
+  });
+
+  test('no empty message line, Russian marked wherever it is, hints shown only, and the ' +
+       'hint follows the focus', { skip: !builtPrograms.includes('boxfaces') && 'boxfaces is not built' }, async () => {
+    const page = await newPage(site.browser, { viewport: { width: 1280, height: 900 } });
+    try {
+      await page.goto(site.url);
+      // Every state the message line's live region goes through.
+      await page.evaluate(() => {
+        const region = document.getElementById('message');
+        window.regionTexts = [];
+        new MutationObserver(() => {
+          window.regionTexts.push(region.textContent.replace(/\s+/g, ' ').trim());
+        }).observe(region, { subtree: true, childList: true, characterData: true });
+      });
+      await start(page, 'boxfaces');
+      assert.equal(await page.textContent('[role=status]'), 'boxfaces is running.');
+      assert.equal(await page.textContent('#status-text'),
+                   'boxfaces is running: the picture has the keyboard.');
+      await page.focus('#save');
+      assert.equal(await page.textContent('#status-text'),
+                   'boxfaces is running: click the picture to give it the keyboard.');
+      assert.equal(await page.textContent('[role=status]'), 'boxfaces is running.',
+                   'the hint is not read out');
+
+      assert.deepEqual(await unmarkedRussian(page), []);
+
+      await page.focus('#picture');
+      await page.keyboard.press('3');
+      await waitForState(page, 'ended');
+      await page.click('#again');
+      await waitForKeyWait(page, 1);
+      await page.goBack();
+      await waitForState(page, 'idle');
+      const texts = await page.evaluate(() => window.regionTexts);
+      assert.ok(texts.length > 0);
+      for (const text of texts) {
+        assert.ok(text === '' || /^Message line: \S/.test(text), `announced: "${text}"`);
+      }
     } finally {
       await page.context().close();
     }

@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { demoLink, environmentValue, requestedDemo } from '../../web/demo.js';
+import { demoLink, environmentValue, linkProblem, requestedDemo } from '../../web/demo.js';
 
 test('a script survives the link: every character a key script uses', () => {
   const base = 'https://example.org/some/path/?program=boxmove&keys=Up#top';
@@ -12,7 +12,8 @@ test('a script survives the link: every character a key script uses', () => {
     assert.ok(link.startsWith('https://example.org/some/path/?program=cuberot&keys='), link);
     assert.ok(!link.includes('#') && !link.includes('+'), `${link}: no raw # or +`);
     assert.deepEqual(requestedDemo(new URL(link).search),
-                     { program: 'cuberot', keys: script.split(/\s+/).join(' '), delay: '300' });
+                     { program: 'cuberot', asked: 'cuberot', keys: script.split(/\s+/).join(' '),
+                       delay: '300' });
   }
 });
 
@@ -23,14 +24,48 @@ test('spaces are %20 as in a hand-written link; no keys, no delay: only the prog
                'http://127.0.0.1:8000/?program=boxmove');
 });
 
-test('what a link asks for', () => {
+test('what a link asks for, the program named in any case', () => {
   assert.equal(requestedDemo(''), null);
   assert.equal(requestedDemo('?keys=Up'), null);
   assert.deepEqual(requestedDemo('?program=boxfaces'),
-                   { program: 'boxfaces', keys: null, delay: null });
+                   { program: 'boxfaces', asked: 'boxfaces', keys: null, delay: null });
+  assert.deepEqual(requestedDemo('?program=BoxMove'),
+                   { program: 'boxmove', asked: 'BoxMove', keys: null, delay: null });
   // A + in a query is a space, as browsers write forms.
   assert.deepEqual(requestedDemo('?program=cuberot&keys=Up+Left&delay=30'),
-                   { program: 'cuberot', keys: 'Up Left', delay: '30' });
+                   { program: 'cuberot', asked: 'cuberot', keys: 'Up Left', delay: '30' });
+});
+
+test('a program\'s complaint about a link: a sentence, and the page without the setting', () => {
+  const base = 'http://127.0.0.1:8000/?program=boxmove&keys=x';
+  const demo = { keys: 'Up Lfet', delay: '50' };
+  const cases = [
+    ['wirebox: WIREBOX_KEYS: "Lfet" at line 1, column 4 (token 2) is not a key: the keys are Up, ' +
+     'or one character (a, Z, \u0444, 1)',
+     'The 2nd word of the link\'s keys, "Lfet", is not a key: the keys are Up, or one character ' +
+     '(a, Z, \u0444, 1).', '?program=boxmove'],
+    // Quotes and backslashes in the token come back as typed; 12th and 21st as written.
+    ['wirebox: WIREBOX_KEYS: "a\\"b\\\\" at line 2, column 1 (token 12) gives no code on a PC ' +
+     'keyboard', 'The 12th word of the link\'s keys, "a"b\\", gives no code on a PC keyboard.',
+     '?program=boxmove'],
+    ['wirebox: WIREBOX_KEYS: "Up*99999" at line 1, column 1 (token 21) makes the script type more ' +
+     'than 10000 keys', 'The 21st word of the link\'s keys, "Up*99999", makes the script type ' +
+     'more than 10000 keys.', '?program=boxmove'],
+    ['wirebox: WIREBOX_KEYS: the script is longer than 65536 bytes',
+     'The link\'s keys cannot be played: the script is longer than 65536 bytes.',
+     '?program=boxmove'],
+    ['wirebox: WIREBOX_KEY_DELAY_MS is "soon"; accepted: a whole number of milliseconds from 0 to ' +
+     '60000, or unset for 400',
+     'The link\'s delay, "soon", is not a whole number of milliseconds from 0 to 60000.',
+     '?program=boxmove&keys=Up%20Lfet'],
+  ];
+  for (const [line, sentence, without] of cases) {
+    const problem = linkProblem(line, base, 'boxmove', demo);
+    assert.equal(problem?.sentence, sentence, line);
+    assert.equal(problem.without.href, `http://127.0.0.1:8000/${without}`, line);
+  }
+  assert.equal(linkProblem('wirebox: no display: the canvas has no 2D context', base, 'boxmove',
+                           demo), null, 'not about the link');
 });
 
 test('a setting goes into the environment as its UTF-8 bytes, one character each', () => {

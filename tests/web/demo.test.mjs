@@ -128,30 +128,40 @@ describe('demo links', () => {
     }
   });
 
+  // The sentence from the program's own error; `without` is the page it offers instead.
   const bad = [
-    ['a bad token', 'program=cuberot&keys=Up%20Lfet', { WIREBOX_KEYS: 'Up Lfet' }],
+    ['a bad token', 'program=cuberot&keys=Up%20Lfet', { WIREBOX_KEYS: 'Up Lfet' },
+     /^cuberot did not start\. The 2nd word of the link's keys, "Lfet", is not a key: the keys are .+\.$/,
+     '?program=cuberot'],
     ['a bad delay', 'program=boxmove&keys=Up&delay=soon',
-     { WIREBOX_KEYS: 'Up', WIREBOX_KEY_DELAY_MS: 'soon' }],
+     { WIREBOX_KEYS: 'Up', WIREBOX_KEY_DELAY_MS: 'soon' },
+     /^boxmove did not start\. The link's delay, "soon", is not a whole number of milliseconds from 0 to 60000\.$/,
+     '?program=boxmove&keys=Up'],
   ];
-  for (const [what, query, env] of bad) {
-    test(`${what}: the program's own error on the page, and nothing started`,
+  for (const [what, query, env, sentence, without] of bad) {
+    test(`${what}: a sentence that names it, nothing started, and the page without it offered`,
          { skip: noNative }, async () => {
       const program = new URLSearchParams(query).get('program');
       const native = nativeSnapshots(program, [], env);
       assert.equal(native.status, 2);
       assert.deepEqual(native.pictures, [], 'natively too, no screen opens');
-      const line = native.stderr.trim();
-      assert.ok(line !== '' && !line.includes('\n'), `one line: ${native.stderr}`);
       const page = await newPage(site.browser, desktop);
       try {
         await page.goto(`${site.url}?${query}`);
         await waitForState(page, 'ended');
-        assert.equal(await page.textContent('#status-text'), `${program} did not start: ${line}`);
+        const said = await page.textContent('#status-text');
+        assert.match(said, sentence);
+        assert.ok(!said.includes('wirebox:') && !said.includes('WIREBOX_'), `not raw: ${said}`);
+        assert.equal(await page.textContent('[role=status]'), said, 'and read out');
         assert.equal(await keyWaits(page), 0, 'the program never waited for a key');
         assert.ok((await picture(page)).every((value) => value === 0), 'the canvas stays blank');
         assert.equal(await page.isHidden('#again'), true);
         assert.equal(await page.isDisabled('#save'), true);
         assert.equal(await page.isDisabled('#copy-link'), true);
+        assert.equal(await page.getAttribute('#status-link', 'href'), `${site.url}${without}`);
+        await page.click('#status-link');
+        await page.waitForFunction((n) => document.body.dataset.state === 'running' &&
+                                          document.body.dataset.program === n, program);
       } finally {
         await page.context().close();
       }
@@ -161,10 +171,12 @@ describe('demo links', () => {
   test('a link to a program the page does not have says so and starts nothing', async () => {
     const page = await newPage(site.browser, desktop);
     try {
-      await page.goto(`${site.url}?program=cubes&keys=Up`);
+      await page.goto(`${site.url}?program=Cubes&keys=Up`);
+      await page.waitForFunction(() => document.getElementById('status-text').textContent !== '');
       assert.match(await page.textContent('#status-text'),
-                   /a program called "cubes", which this page does not have/);
+                   /a program called "Cubes", which this page does not have/);
       assert.equal(await page.evaluate(() => document.body.dataset.state), 'idle');
+      assert.equal(await page.getAttribute('#status-link', 'href'), site.url);
     } finally {
       await page.context().close();
     }

@@ -31,7 +31,7 @@ export const palette = [
   0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
 ];
 
-function chromiumOnPath() {
+export function chromiumOnPath() {
   for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
     for (const name of ['chromium', 'chromium-browser']) {
       const file = path.join(dir, name);
@@ -160,7 +160,8 @@ export async function downloaded(download) {
   }
 }
 
-// PNG chunks by type, and the pixel rows (one sample a byte) after undoing the filters.
+// PNG chunks by type, and the pixel rows after undoing the filters: one value a pixel for 4- and
+// 8-bit indexed or grey pictures, else the 8-bit samples one after the other.
 export function readPng(bytes) {
   assert.deepEqual([...bytes.subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10]);
   const chunks = {};
@@ -180,7 +181,12 @@ export function readPng(bytes) {
   const h = ihdr.readUInt32BE(4);
   const depth = ihdr[8];
   assert.ok(depth === 8 || depth === 4, 'the test reads 8- and 4-bit samples only');
-  const stride = Math.ceil((w * depth) / 8);
+  // Samples per pixel of grey, RGB, indexed, grey with alpha and RGBA.
+  const samples = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 }[ihdr[9]];
+  assert.ok(depth === 8 || samples === 1, '4-bit samples only in grey or indexed pictures');
+  const stride = Math.ceil((w * samples * depth) / 8);
+  // The filters look back a whole pixel, or one byte where a pixel is smaller.
+  const back = Math.max(1, (samples * depth) / 8);
   const raw = inflateSync(Buffer.concat(idat));
   const rows = [];
   let previous = new Uint8Array(stride);
@@ -188,17 +194,21 @@ export function readPng(bytes) {
     const filter = raw[y * (stride + 1)];
     const row = Uint8Array.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
     for (let x = 0; x < stride; ++x) {
-      const a = x > 0 ? row[x - 1] : 0;
+      const a = x >= back ? row[x - back] : 0;
       const b = previous[x];
-      const c = x > 0 ? previous[x - 1] : 0;
+      const c = x >= back ? previous[x - back] : 0;
       const p = a + b - c;
       const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c)
         ? a : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
       const add = [0, a, b, (a + b) >> 1, paeth][filter];
       row[x] = (row[x] + add) & 0xff;
     }
-    for (let x = 0; x < w; ++x) {
-      rows.push(depth === 8 ? row[x] : (row[x >> 1] >> (x & 1 ? 0 : 4)) & 0x0f);
+    if (depth === 8) {
+      rows.push(...row);
+    } else {
+      for (let x = 0; x < w; ++x) {
+        rows.push((row[x >> 1] >> (x & 1 ? 0 : 4)) & 0x0f);
+      }
     }
     previous = row;
   }

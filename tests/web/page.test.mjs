@@ -66,7 +66,7 @@ describe('boxmove', () => {
   test('Alt+Enter fills the screen and back, and is no key for the program', async () => {
     const waits = await keyWaits(page);
     await page.keyboard.press('Alt+Enter');
-    await page.waitForFunction(() => document.fullscreenElement?.id === 'screen');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'screen-area');
     await page.keyboard.press('Alt+Enter');
     await page.waitForFunction(() => document.fullscreenElement === null);
     assert.equal(await keyWaits(page), waits);
@@ -75,7 +75,7 @@ describe('boxmove', () => {
   test('space ends it; the page says so and starts it again from the beginning', async () => {
     await page.keyboard.press(' ');
     await waitForState(page, 'ended');
-    assert.match(await page.textContent('#status-text'), /boxmove has ended \(exit status 0\)/);
+    assert.equal(await page.textContent('#status-text'), 'boxmove has ended.');
     await page.click('#again');
     await waitForState(page, 'running');
     await waitForKeyWait(page, 1);
