@@ -141,9 +141,14 @@ describe('demo links in every alphabet', () => {
       await page.goto(`${site.url}?program=boxmove&keys=${encodeURIComponent(keys)}&delay=0`);
       if (refused) {
         await waitForState(page, 'ended');
-        const line = `wirebox: WIREBOX_KEYS: ${refused} is a character that code page 866 does ` +
+        const line = `boxmove: WIREBOX_KEYS: ${refused} is a character that code page 866 does ` +
                      'not have';
-        assert.equal(await page.textContent('#status-text'), `boxmove did not start: ${line}`);
+        // The page says it in a sentence that names the word.
+        const word = refused.endsWith('(token 2)') ? '2nd' : '1st';
+        const shown = await page.textContent('#status-text');
+        assert.ok(shown.startsWith(`boxmove did not start. The ${word} word of the link's keys, `),
+                  shown);
+        assert.ok(shown.endsWith('is a character that code page 866 does not have.'), shown);
         if (!noNative) {
           assert.equal(nativeSnapshots('boxmove', [], { WIREBOX_KEYS: keys }).stderr, `${line}\n`);
         }
