@@ -14,6 +14,7 @@
 
 #include "files/png_file.h"
 #include "files/quoted_name.h"
+#include "files/replaced_file.h"
 
 namespace wirebox {
 
@@ -36,12 +37,12 @@ bool is_snapshot_name(std::string_view name) {
     return true;
 }
 
-void Snapshots::start() {
+std::string Snapshots::start() {
     stop();
     count_ = 0;
     const char* dir = std::getenv("WIREBOX_SNAPSHOTS");
     if (dir == nullptr || *dir == '\0') {
-        return;
+        return {};
     }
     dir_ = dir;
     std::error_code error;
@@ -49,7 +50,15 @@ void Snapshots::start() {
     dir_fd_ = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd_ < 0) {
         give_up(error ? error.message() : std::strerror(errno));
+    } else if (!lock_without_waiting(dir_fd_)) {
+        const int failed = errno;
+        stop();
+        if (failed == EWOULDBLOCK) {
+            return "WIREBOX_SNAPSHOTS is " + quoted_name(dir_) + ": " + in_use_text;
+        }
+        give_up(std::string("cannot lock the directory: ") + std::strerror(failed));
     }
+    return {};
 }
 
 void Snapshots::take(const Page& composed) {
@@ -57,22 +66,20 @@ void Snapshots::take(const Page& composed) {
         return;
     }
     std::string why;
-    if (count_ == 0 && !remove_earlier_run(why)) {
-        give_up(why);
-        return;
-    }
     if (count_ == most_snapshots) {
         give_up(std::to_string(most_snapshots) + " pictures are the most one run keeps");
         return;
     }
-    if (!write_png(dir_fd_, snapshot_name(++count_), composed, PngOptions{}, why)) {
+    const std::string name = snapshot_name(++count_);
+    if (!write_png(dir_fd_, name, composed, PngOptions{}, why) ||
+        (count_ == 1 && !remove_earlier_run(name, why))) {
         give_up(why);
     }
 }
 
 // Only regular files of our names go: a symlink or a directory of such a name, and every other
 // name, are the user's.
-bool Snapshots::remove_earlier_run(std::string& why) {
+bool Snapshots::remove_earlier_run(const std::string& kept, std::string& why) {
     const int list_fd = ::dup(dir_fd_);
     DIR* list = list_fd < 0 ? nullptr : fdopendir(list_fd);
     if (list == nullptr) {
@@ -85,7 +92,7 @@ bool Snapshots::remove_earlier_run(std::string& why) {
     bool removed_all = true;
     while (const dirent* entry = readdir(list)) {
         const std::string_view name = entry->d_name;
-        if (!is_snapshot_name(name) && !is_partial_name(name, is_snapshot_name)) {
+        if (name == kept || (!is_snapshot_name(name) && !is_partial_name(name, is_snapshot_name))) {
             continue;
         }
         struct stat info {};
