@@ -304,9 +304,9 @@ TEST_F(Recording, AFullDiskStopsItWithOneLineAndLeavesTheFramesBeforeWhole) {
             recording.show(noise, static_cast<uint64_t>(shown) * 100);
         }
         const test::GifMovie movie = test::read_gif(file);
-        return "|" + std::to_string(recording.failed()) + "|" +
-               std::to_string(shown > 2 && movie.ok &&
-                              static_cast<int>(movie.frames.size()) == shown - 1);
+        const bool whole =
+            shown > 2 && movie.ok && static_cast<int>(movie.frames.size()) == shown - 1;
+        return std::string("|") + (recording.failed() ? "1" : "0") + "|" + (whole ? "1" : "0");
     });
     if (!text) {
         GTEST_SKIP() << "no small filesystem can be mounted here";
