@@ -62,6 +62,9 @@ bool same_file(const struct stat& info, int fd) {
 // SIGPIPE is held back for this thread during the write (a write raises it in the writing
 // thread), and the one it raised is taken away; the signal's handling stays the program's.
 bool write_all_without_sigpipe(int fd, std::string_view bytes) {
+#ifdef __EMSCRIPTEN__
+    return write_all(fd, bytes);  // the page has no pipes and no signals
+#else
     sigset_t pipe_signal;
     sigset_t before;
     sigemptyset(&pipe_signal);
@@ -81,10 +84,15 @@ bool write_all_without_sigpipe(int fd, std::string_view bytes) {
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     errno = error;
     return written;
+#endif
 }
 
 bool KeyLogFile::open(const char* path, std::string& why) {
     path_ = path;
+#ifdef __EMSCRIPTEN__
+    // The page names a file in its own memory: no terminal, pipe or symlink can be there.
+    return open_file(why);
+#else
     struct stat info {};
     if (::stat(path, &info) == 0) {
         for (const int output : {STDOUT_FILENO, STDERR_FILENO}) {
@@ -104,18 +112,23 @@ bool KeyLogFile::open(const char* path, std::string& why) {
         return false;
     }
     if ((!found && errno == ENOENT) || (found && S_ISREG(info.st_mode))) {
-        int error = 0;
-        if (file_.open(path, 0666, why, &error) != ReplacedFile::Opened::ok) {
-            if (error != 0) {
-                why = std::strerror(error);
-            }
-            return false;
-        }
-        fd_ = file_.fd();
-        rewritable_ = true;
-        return true;
+        return open_file(why);
     }
     return open_stream(why);
+#endif
+}
+
+bool KeyLogFile::open_file(std::string& why) {
+    int error = 0;
+    if (file_.open(path_, 0666, why, &error) != ReplacedFile::Opened::ok) {
+        if (error != 0) {
+            why = std::strerror(error);
+        }
+        return false;
+    }
+    fd_ = file_.fd();
+    rewritable_ = true;
+    return true;
 }
 
 // A FIFO, a terminal or another device.

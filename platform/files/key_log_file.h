@@ -31,6 +31,7 @@ class KeyLogFile {
     void finish();
 
   private:
+    bool open_file(std::string& why);
     bool open_stream(std::string& why);
     bool add_to_file(const std::string& settled);
     void stop(int error);

@@ -11,6 +11,17 @@
 #include "files/snapshots.h"
 
 namespace wirebox {
+
+#ifdef __EMSCRIPTEN__
+
+// The page names the files itself, each its own: a check it can never fail is not downloaded
+// with every program.
+std::string clashing_output_settings() {
+    return {};
+}
+
+#else
+
 namespace {
 
 struct Inode {
@@ -93,5 +104,7 @@ std::string clashing_output_settings() {
     }
     return {};
 }
+
+#endif
 
 }  // namespace wirebox

@@ -11,6 +11,46 @@
 #include "files/png_file.h"
 
 namespace wirebox {
+
+#ifdef __EMSCRIPTEN__
+
+// The page's files live in memory, new for each run and read by the page alone: there is no
+// earlier file to keep and no other run to share them with.
+
+bool lock_without_waiting(int) {
+    return true;
+}
+
+ReplacedFile::Opened ReplacedFile::open(const std::string& path, mode_t mode, std::string& why,
+                                        int* error) {
+    close();
+    path_ = path;
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (error != nullptr) {
+        *error = fd_ < 0 ? errno : 0;
+    }
+    if (fd_ < 0) {
+        why = std::string("cannot create it: ") + std::strerror(errno);
+        return Opened::failed;
+    }
+    in_place_ = true;
+    return Opened::ok;
+}
+
+bool ReplacedFile::put_in_place() {
+    return fd_ >= 0;
+}
+
+void ReplacedFile::close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    in_place_ = false;
+}
+
+#else
+
 namespace {
 
 bool same_inode(const struct stat& a, const struct stat& b) {
@@ -164,5 +204,7 @@ void ReplacedFile::drop_placeholder() {
         ::unlink(path_.c_str());
     }
 }
+
+#endif
 
 }  // namespace wirebox

@@ -9,14 +9,30 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "files/png_file.h"
 #include "files/quoted_name.h"
 #include "files/replaced_file.h"
 
 namespace wirebox {
+namespace {
+
+// `dir` and the folders it is in, made where missing; 0 or the errno of the first that could not
+// be made. What is there already, a symlink too, is left as it is. (std::filesystem's version
+// adds 2.4 KB to every program the page downloads.)
+int make_directories(const std::string& dir) {
+    for (size_t end = dir.find('/', 1);; end = dir.find('/', end + 1)) {
+        const std::string folder = dir.substr(0, end);
+        if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+            return errno;
+        }
+        if (end == std::string::npos) {
+            return 0;
+        }
+    }
+}
+
+}  // namespace
 
 std::string snapshot_name(int number) {
     char name[32];
@@ -45,11 +61,10 @@ std::string Snapshots::start() {
         return {};
     }
     dir_ = dir;
-    std::error_code error;
-    std::filesystem::create_directories(dir_, error);
+    const int not_made = make_directories(dir_);
     dir_fd_ = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd_ < 0) {
-        give_up(error ? error.message() : std::strerror(errno));
+        give_up(std::strerror(not_made != 0 ? not_made : errno));
     } else if (!lock_without_waiting(dir_fd_)) {
         const int failed = errno;
         stop();
