@@ -52,10 +52,12 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
+#ifndef __EMSCRIPTEN__
 bool same_file(const struct stat& info, int fd) {
     struct stat other {};
     return fstat(fd, &other) == 0 && other.st_dev == info.st_dev && other.st_ino == info.st_ino;
 }
+#endif
 
 }  // namespace
 
