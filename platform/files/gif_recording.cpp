@@ -61,16 +61,23 @@ int GifRecording::collect(GifFileType* gif, const uint8_t* bytes, int length) {
     return length;
 }
 
-bool GifRecording::start(const std::string& path, CaptureShape shape, Replace replace,
-                         std::string& why, int* error) {
-    close_file();
+bool GifRecording::open_file(const std::string& path, Replace replace, std::string& why,
+                             int* error) {
+    if (replace == Replace::existing_file) {
+        const ReplacedFile::Opened opened = replaced_.open(path, 0644, why);
+        if (opened != ReplacedFile::Opened::ok) {
+            if (error != nullptr) {
+                *error = opened == ReplacedFile::Opened::in_use ? EWOULDBLOCK : 0;
+            }
+            return false;
+        }
+        fd_ = replaced_.fd();
+        return true;
+    }
     // Not blocking, so that a FIFO of that name cannot hold the program here; only a regular
     // file is written.
-    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    if (replace == Replace::never) {
-        flags |= O_EXCL;
-    }
-    const int fd = ::open(path.c_str(), flags, 0644);
+    const int fd =
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) {
         const int failed = errno;
         if (error != nullptr) {
@@ -80,31 +87,31 @@ bool GifRecording::start(const std::string& path, CaptureShape shape, Replace re
                               : std::string("cannot create it: ") + std::strerror(failed);
         return false;
     }
-    struct stat opened {};
-    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        ::close(fd);
-        why = "it exists and is not a regular file; it was left alone";
-        return false;
-    }
-    if (ftruncate(fd, 0) != 0) {
-        why = std::string("cannot write it: ") + write_error_text(errno);
-        ::close(fd);
-        return false;
-    }
+    // A run that records into this name by WIREBOX_RECORD is refused while this one writes it.
+    (void)lock_without_waiting(fd);
     fd_ = fd;
+    return true;
+}
+
+bool GifRecording::start(const std::string& path, CaptureShape shape, Replace replace,
+                         std::string& why, int* error) {
+    close_file();
+    if (!open_file(path, replace, why, error)) {
+        return false;
+    }
     path_ = path;
     shape_ = shape;
     written_ = 0;
     pending_.clear();
     frames_ = 0;
     failed_ = false;
+    failure_.clear();
 
     int code = 0;
     gif_ = EGifOpen(this, collect, &code);
     if (gif_ == nullptr) {
         why = "the GIF encoder did not start: " + gif_error_text(code);
         stop(0);
-        ::unlink(path.c_str());
         return false;
     }
     EGifSetGifVersion(gif_, true);
@@ -122,14 +129,12 @@ bool GifRecording::start(const std::string& path, CaptureShape shape, Replace re
     if (!described) {
         why = "the GIF encoder failed: " + gif_error_text(gif_->Error);
         stop(0);
-        ::unlink(path.c_str());
         return false;
     }
     pending_.push_back(gif_trailer);
     if (const int put = write_at(fd_, pending_.data(), pending_.size(), 0); put != 0) {
         why = "cannot write it: " + write_error_text(put);
         stop(0);
-        ::unlink(path.c_str());
         return false;
     }
     written_ = pending_.size() - 1;
@@ -147,6 +152,10 @@ void GifRecording::show(const Page& picture, uint64_t now_ms) {
         if (box.empty()) {
             return;
         }
+        if (shown_cs(now_ms) < shortest_frame_cs) {
+            fold_into_frame(picture);
+            return;
+        }
         if (!patch_delay(now_ms)) {
             return;
         }
@@ -154,22 +163,46 @@ void GifRecording::show(const Page& picture, uint64_t now_ms) {
         first_shown_ms_ = now_ms;
     }
     last_shown_ms_ = now_ms;
+    before_shown_ = shown_;
     shown_ = picture;
     if (put_frame(picture, box)) {
         ++frames_;
     }
 }
 
+// The frame shown now is written again with `picture`, drawn over what that frame was drawn
+// over, and keeps its start.
+void GifRecording::fold_into_frame(const Page& picture) {
+    PixelBox box = frames_ == 1 ? PixelBox{} : changed_box(before_shown_, picture);
+    if (box.empty()) {
+        box = PixelBox{0, 0, 1, 1};  // back to the picture before: a frame that changes nothing
+    }
+    shown_ = picture;
+    written_ = frame_at_;
+    if (put_frame(picture, box)) {
+        // A shorter frame than the one it replaces leaves bytes after the trailer.
+        (void)ftruncate(fd_, static_cast<off_t>(written_ + 1));
+    }
+}
+
+uint64_t GifRecording::shown_cs(uint64_t now_ms) const {
+    const uint64_t since = centiseconds(last_shown_ms_ - first_shown_ms_);
+    const uint64_t until = centiseconds(std::max(now_ms, last_shown_ms_) - first_shown_ms_);
+    return until - since;
+}
+
 bool GifRecording::put_frame(const Page& picture, PixelBox box) {
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
-    control.DelayTime = static_cast<int>(centiseconds(std::min(expected_ms_, longest_frame_ms)));
+    control.DelayTime = static_cast<int>(
+        std::max(centiseconds(std::min(expected_ms_, longest_frame_ms)), shortest_frame_cs));
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
+    frame_at_ = written_ + pending_.size();
     // The introducer, the label and the length come before the flags and the delay.
-    delay_at_ = written_ + pending_.size() + 4;
+    delay_at_ = frame_at_ + 4;
 
     if (shape_ == CaptureShape::raw) {
         copy_raw(picture, box, rows_);
@@ -188,7 +221,20 @@ bool GifRecording::put_frame(const Page& picture, PixelBox box) {
         fail(gif_error_text(gif_->Error));
         return false;
     }
-    return flush();
+    if (!flush()) {
+        return false;
+    }
+    if (!replaced_.in_place() && replaced_.fd() >= 0 && !replaced_.put_in_place()) {
+        fail(std::string("cannot put it in place: ") + std::strerror(errno));
+        return false;
+    }
+    // Frames into a file that was deleted meanwhile would fill the disk for nobody.
+    struct stat file {};
+    if (fstat(fd_, &file) == 0 && file.st_nlink == 0) {
+        fail("the file was removed");
+        return false;
+    }
+    return true;
 }
 
 // The pending bytes and a trailer after them, in one write: a reader finds a whole GIF before
@@ -206,9 +252,9 @@ bool GifRecording::flush() {
 }
 
 bool GifRecording::patch_delay(uint64_t now_ms) {
-    const uint64_t since = centiseconds(last_shown_ms_ - first_shown_ms_);
-    const uint64_t until = centiseconds(std::max(now_ms, last_shown_ms_) - first_shown_ms_);
-    const uint64_t delay = std::min(until - since, centiseconds(longest_frame_ms));
+    // The last frame, which no later picture can take the place of, is made long enough too.
+    const uint64_t delay =
+        std::clamp(shown_cs(now_ms), shortest_frame_cs, centiseconds(longest_frame_ms));
     const std::array<uint8_t, 2> little_endian{static_cast<uint8_t>(delay),
                                                static_cast<uint8_t>(delay >> 8)};
     const int error = write_at(fd_, little_endian.data(), little_endian.size(), delay_at_);
@@ -227,9 +273,13 @@ void GifRecording::stop(uint64_t now_ms) {
         patch_delay(now_ms);
         close_file();
     } else {
-        // Nothing was shown: no file rather than a GIF without a picture, which readers refuse.
+        // Nothing was shown: the name as it was rather than a GIF without a picture, which
+        // readers refuse. A file made under its own name (never replacing) is removed.
+        const bool made_under_its_name = replaced_.fd() < 0;
         close_file();
-        ::unlink(path_.c_str());
+        if (made_under_its_name) {
+            ::unlink(path_.c_str());
+        }
     }
 }
 
@@ -241,14 +291,17 @@ void GifRecording::close_file() {
         EGifCloseFile(gif_, &ignored);
         gif_ = nullptr;
     }
-    if (fd_ >= 0) {
+    if (replaced_.fd() >= 0) {
+        replaced_.close();
+    } else if (fd_ >= 0) {
         ::close(fd_);
-        fd_ = -1;
     }
+    fd_ = -1;
 }
 
 void GifRecording::fail(const std::string& why) {
     failed_ = true;
+    failure_ = why;
     std::fprintf(stderr, "%s: the recording into %s stopped: %s\n", program_name(),
                  quoted_name(path_).c_str(), why.c_str());
     // What was written before stays a whole GIF: the trailer goes back after it and anything

@@ -5,6 +5,9 @@
 // written at once, followed by the GIF trailer, and the next frame overwrites that trailer. A
 // frame's delay is only known when the next picture comes; it is then patched in place. A frame
 // holds only the rectangle that changed, enlarged as the whole picture is.
+//
+// Players stretch frames shorter than 2 cs to about 10 cs, so no frame is shorter: a picture
+// shown for less gives its frame to the next picture, which then lasts from its start.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +16,7 @@
 
 #include "draw/four_by_three.h"
 #include "files/people_pictures.h"
+#include "files/replaced_file.h"
 #include "screen/page.h"
 
 struct GifFileType;
@@ -21,6 +25,7 @@ namespace wirebox {
 
 // A frame is held at most this long, so that a long pause does not stall a viewer.
 inline constexpr uint64_t longest_frame_ms = 5000;
+inline constexpr uint64_t shortest_frame_cs = 2;
 
 class GifRecording {
   public:
@@ -33,9 +38,10 @@ class GifRecording {
     ~GifRecording() { close_file(); }
 
     // Creates `path` (relative to the current folder) and writes the GIF's start. An existing
-    // regular file is replaced, or with Replace::never left alone (false, errno EEXIST in
-    // `error`); a symlink or anything else is never written through. False with the reason in
-    // `why`.
+    // regular file is replaced once the first frame is whole (files/replaced_file.h), or with
+    // Replace::never left alone (false, errno EEXIST in `error`); a symlink or anything else is
+    // never written through. A file another run records into is refused (errno EWOULDBLOCK).
+    // False with the reason in `why`.
     bool start(const std::string& path, CaptureShape shape, Replace replace, std::string& why,
                int* error = nullptr);
     bool active() const { return fd_ >= 0; }
@@ -51,15 +57,20 @@ class GifRecording {
     void show(const Page& picture, uint64_t now_ms);
 
     // Completes the file: the last picture lasted until `now_ms`. A recording that got no
-    // picture leaves no file.
+    // picture leaves the name as it was before.
     void stop(uint64_t now_ms);
 
     int frames() const { return frames_; }
     // A write failed since the start: the file holds the frames before it, whole.
     bool failed() const { return failed_; }
+    // Why it stopped by itself, as the message said it.
+    const std::string& failure() const { return failure_; }
 
   private:
+    bool open_file(const std::string& path, Replace replace, std::string& why, int* error);
     bool put_frame(const Page& picture, PixelBox box);
+    void fold_into_frame(const Page& picture);
+    uint64_t shown_cs(uint64_t now_ms) const;
     bool flush();
     bool patch_delay(uint64_t now_ms);
     void fail(const std::string& why);
@@ -67,20 +78,26 @@ class GifRecording {
     static int collect(GifFileType* gif, const uint8_t* bytes, int length);
 
     int fd_ = -1;
+    // The file that Replace::existing_file writes; with Replace::never fd_ is the file itself.
+    ReplacedFile replaced_;
     std::string path_;
     CaptureShape shape_ = CaptureShape::four_by_three;
     GifFileType* gif_ = nullptr;
     // Bytes giflib gave that are not yet in the file, and where they go.
     std::vector<uint8_t> pending_;
     uint64_t written_ = 0;
-    // Where the frame shown now keeps its delay, and since when it is shown.
+    // Where the frame shown now starts and keeps its delay, and since when it is shown.
+    uint64_t frame_at_ = 0;
     uint64_t delay_at_ = 0;
     uint64_t first_shown_ms_ = 0;
     uint64_t last_shown_ms_ = 0;
     uint64_t expected_ms_ = 0;
     int frames_ = 0;
     bool failed_ = false;
+    std::string failure_;
     Page shown_{};
+    // What the frame shown now was drawn over.
+    Page before_shown_{};
     IndexedPicture rows_;
 };
 

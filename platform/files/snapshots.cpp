@@ -9,14 +9,31 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "files/png_file.h"
 #include "files/quoted_name.h"
+#include "files/replaced_file.h"
 #include "session/program_name.h"
 
 namespace wirebox {
+namespace {
+
+// `dir` and the folders it is in, made where missing; 0 or the errno of the first that could not
+// be made. What is there already, a symlink too, is left as it is. (std::filesystem's version
+// adds 2.4 KB to every program the page downloads.)
+int make_directories(const std::string& dir) {
+    for (size_t end = dir.find('/', 1);; end = dir.find('/', end + 1)) {
+        const std::string folder = dir.substr(0, end);
+        if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+            return errno;
+        }
+        if (end == std::string::npos) {
+            return 0;
+        }
+    }
+}
+
+}  // namespace
 
 std::string snapshot_name(int number) {
     char name[32];
@@ -37,20 +54,27 @@ bool is_snapshot_name(std::string_view name) {
     return true;
 }
 
-void Snapshots::start() {
+std::string Snapshots::start() {
     stop();
     count_ = 0;
     const char* dir = std::getenv("WIREBOX_SNAPSHOTS");
     if (dir == nullptr || *dir == '\0') {
-        return;
+        return {};
     }
     dir_ = dir;
-    std::error_code error;
-    std::filesystem::create_directories(dir_, error);
+    const int not_made = make_directories(dir_);
     dir_fd_ = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd_ < 0) {
-        give_up(error ? error.message() : std::strerror(errno));
+        give_up(std::strerror(not_made != 0 ? not_made : errno));
+    } else if (!lock_without_waiting(dir_fd_)) {
+        const int failed = errno;
+        stop();
+        if (failed == EWOULDBLOCK) {
+            return "WIREBOX_SNAPSHOTS is " + quoted_name(dir_) + ": " + in_use_text;
+        }
+        give_up(std::string("cannot lock the directory: ") + std::strerror(failed));
     }
+    return {};
 }
 
 void Snapshots::take(const Page& composed) {
@@ -58,22 +82,20 @@ void Snapshots::take(const Page& composed) {
         return;
     }
     std::string why;
-    if (count_ == 0 && !remove_earlier_run(why)) {
-        give_up(why);
-        return;
-    }
     if (count_ == most_snapshots) {
         give_up(std::to_string(most_snapshots) + " pictures are the most one run keeps");
         return;
     }
-    if (!write_png(dir_fd_, snapshot_name(++count_), composed, PngOptions{}, why)) {
+    const std::string name = snapshot_name(++count_);
+    if (!write_png(dir_fd_, name, composed, PngOptions{}, why) ||
+        (count_ == 1 && !remove_earlier_run(name, why))) {
         give_up(why);
     }
 }
 
 // Only regular files of our names go: a symlink or a directory of such a name, and every other
 // name, are the user's.
-bool Snapshots::remove_earlier_run(std::string& why) {
+bool Snapshots::remove_earlier_run(const std::string& kept, std::string& why) {
     const int list_fd = ::dup(dir_fd_);
     DIR* list = list_fd < 0 ? nullptr : fdopendir(list_fd);
     if (list == nullptr) {
@@ -86,7 +108,7 @@ bool Snapshots::remove_earlier_run(std::string& why) {
     bool removed_all = true;
     while (const dirent* entry = readdir(list)) {
         const std::string_view name = entry->d_name;
-        if (!is_snapshot_name(name) && !is_partial_name(name, is_snapshot_name)) {
+        if (name == kept || (!is_snapshot_name(name) && !is_partial_name(name, is_snapshot_name))) {
             continue;
         }
         struct stat info {};

@@ -1,7 +1,9 @@
 // WIREBOX_SNAPSHOTS=DIR: a numbered PNG of the shown screen at every key wait and at closegraph.
 //
-// The directory holds one run: the first snapshot removes the numbered pictures of an earlier run
-// (and partial files left by a killed one), so they never mix.
+// The directory holds one run: once the first snapshot is whole, the other numbered pictures of an
+// earlier run (and partial files left by a killed one) are removed, so they never mix, and a run
+// that ends before its first picture leaves the earlier run as it was. The directory is held with
+// an advisory lock while the run writes it, so that two runs cannot mix there either.
 #pragma once
 
 #include <string>
@@ -20,16 +22,17 @@ bool is_snapshot_name(std::string_view name);
 
 class Snapshots {
   public:
-    // Reads WIREBOX_SNAPSHOTS and makes the directory when missing. Problems are told on standard
+    // Reads WIREBOX_SNAPSHOTS, makes the directory when missing and locks it. A directory another
+    // run holds gives the line that refuses the setting. Other problems are told on standard
     // error once; the program then goes on without snapshots.
-    void start();
+    std::string start();
     void take(const Page& composed);
     bool active() const { return dir_fd_ >= 0; }
     void stop();
     ~Snapshots() { stop(); }
 
   private:
-    bool remove_earlier_run(std::string& why);
+    bool remove_earlier_run(const std::string& kept, std::string& why);
     void give_up(const std::string& why);
 
     int dir_fd_ = -1;

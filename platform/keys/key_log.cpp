@@ -117,7 +117,8 @@ void KeyLogText::push_token(std::string token) {
     if (count_ > 0) {
         std::string written = token_;
         if (count_ > 1) {
-            written += "*" + std::to_string(count_);
+            written += '*';
+            written += std::to_string(count_);
         }
         settled_ += written;
         line_length_ += written.size();
@@ -144,7 +145,8 @@ std::string KeyLogText::tail() const {
     if (count_ > 0) {
         text = token_;
         if (count_ > 1) {
-            text += "*" + std::to_string(count_);
+            text += '*';
+            text += std::to_string(count_);
         }
     }
     if (zero_pending_) {

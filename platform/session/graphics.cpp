@@ -40,6 +40,12 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
             std::fprintf(stderr, "%s: %s\n", wirebox::program_name(), why.c_str());
             std::exit(wirebox::exit_unknown_setting);
         }
+        // Held from before the screen opens, so that a folder another run writes ends this one
+        // as a bad setting does.
+        if (const std::string in_use = s.snapshots.start(); !in_use.empty()) {
+            std::fprintf(stderr, "%s: %s\n", wirebox::program_name(), in_use.c_str());
+            std::exit(wirebox::exit_unknown_setting);
+        }
     }
     if (*graphdriver != VGA) {
         s.result = grInvalidDriver;
@@ -52,6 +58,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
                                                 : wirebox::open_display(title, why);
         if (!display) {
             s.stop_recording();
+            s.snapshots.stop();
             std::fprintf(stderr, "%s: no display: %s\n", wirebox::program_name(), why.c_str());
             s.result = grNotDetected;
         } else {
@@ -65,7 +72,6 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
     s.opened(std::move(display));
     std::cout.flush();
     s.saved_cout = std::cout.rdbuf(&s.console_buf);
-    s.snapshots.start();
 }
 
 int16_t graphresult() {

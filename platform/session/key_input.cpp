@@ -1,7 +1,6 @@
 #include "session/key_input.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,9 +11,9 @@
 #include <cstring>
 #include <optional>
 
-#include "files/png_file.h"
+#include "files/key_log_file.h"
+#include "files/output_paths.h"
 #include "files/quoted_name.h"
-#include "keys/key_log.h"
 #include "keys/key_script.h"
 #include "session/program_name.h"
 
@@ -81,115 +80,6 @@ std::string script_text(const char* value) {
     return text;
 }
 
-bool write_all_at(int fd, std::string_view bytes, off_t offset) {
-    while (!bytes.empty()) {
-        const ssize_t wrote = ::pwrite(fd, bytes.data(), bytes.size(), offset);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(wrote));
-        offset += wrote;
-    }
-    return true;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(wrote));
-    }
-    return true;
-}
-
-bool same_file(const struct stat& info, int fd) {
-    struct stat other {};
-    return fstat(fd, &other) == 0 && other.st_dev == info.st_dev && other.st_ino == info.st_ino;
-}
-
-// The key log. In a regular file the last token is written again as it changes, so the file
-// after every code replays every code read so far. A pipe or a terminal gets each token once it
-// is settled, and the last at the end; so does a file that is also standard output or error.
-class KeyLogFile {
-  public:
-    bool open(const char* path, std::string& why) {
-        path_ = path;
-        fd_ = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-        struct stat info {};
-        if (fd_ < 0 || fstat(fd_, &info) != 0) {
-            why = std::strerror(errno);
-            return false;
-        }
-        for (const int output : {STDOUT_FILENO, STDERR_FILENO}) {
-            if (same_file(info, output)) {
-                // The program's own output (WIREBOX_KEYLOG=/dev/stderr): written through it, so
-                // that the log and the messages follow one another instead of writing over
-                // each other, and nothing is emptied.
-                ::close(fd_);
-                fd_ = ::fcntl(output, F_DUPFD_CLOEXEC, 0);
-                why = fd_ < 0 ? std::strerror(errno) : "";
-                return fd_ >= 0;
-            }
-        }
-        rewritable_ = S_ISREG(info.st_mode);
-        if (rewritable_ && ::ftruncate(fd_, 0) != 0) {
-            why = std::strerror(errno);
-            return false;
-        }
-        return true;
-    }
-
-    void add(uint8_t code) {
-        if (fd_ < 0) {
-            return;
-        }
-        text_.add(code);
-        const std::string settled = text_.take_settled();
-        bool written = true;
-        if (rewritable_) {
-            const std::string tail = text_.tail() + "\n";
-            written = write_all_at(fd_, settled + tail, settled_size_);
-            settled_size_ += static_cast<off_t>(settled.size());
-            written =
-                written && ::ftruncate(fd_, settled_size_ + static_cast<off_t>(tail.size())) == 0;
-        } else {
-            written = write_all(fd_, settled);
-        }
-        if (!written) {
-            stop();
-        }
-    }
-
-    // The end of the program: a pipe gets the last token.
-    void finish() {
-        if (fd_ >= 0 && !rewritable_) {
-            write_all(fd_, text_.tail() + "\n");
-        }
-    }
-
-  private:
-    void stop() {
-        std::fprintf(stderr, "%s: the key log %s stopped: %s\n", program_name(),
-                     quoted_name(path_).c_str(), write_error_text(errno).c_str());
-        ::close(fd_);
-        fd_ = -1;
-    }
-
-    std::string path_;
-    int fd_ = -1;
-    bool rewritable_ = false;
-    off_t settled_size_ = 0;
-    KeyLogText text_;
-};
-
 struct KeyInput {
     bool started = false;
     bool scripted = false;  // WIREBOX_KEYS was given: headless, it replaces standard input
@@ -245,6 +135,9 @@ void start_key_input() {
         }
         in.player = ScriptPlayer(std::move(parsed.script));
         in.scripted = true;
+    }
+    if (const std::string clash = clashing_output_settings(); !clash.empty()) {
+        refuse(clash);
     }
     if (const char* path = setting("WIREBOX_KEYLOG")) {
         std::string why;

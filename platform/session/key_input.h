@@ -17,9 +17,10 @@ inline constexpr uint32_t longest_key_delay_ms = 60000;
 // keys of a script, and the time a headless recording shows each picture.
 uint32_t key_delay_ms();
 
-// Reads the three settings, once: the script from its text or file, then the log file, which it
-// creates or empties. A bad one ends the program with exit_unknown_setting after one line on
-// standard error, before anything opens.
+// Reads the three settings, once: the script from its text or file, then the log file
+// (files/key_log_file.h). A bad one, or settings that name one file for two things
+// (files/output_paths.h), end the program with exit_unknown_setting after one line on standard
+// error, before anything opens.
 void start_key_input();
 
 // Fills `keys` for getch: from the script while it plays, else from the display. Headless (a

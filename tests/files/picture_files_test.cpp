@@ -12,7 +12,9 @@
 
 #include "files/png_file.h"
 #include "files/quoted_name.h"
+#include "files/replaced_file.h"
 #include "files/snapshots.h"
+#include "support/files.h"
 #include "support/png_read.h"
 #include "support/scratch.h"
 #include "support/small_filesystem.h"
@@ -176,6 +178,46 @@ TEST_F(PictureFile, AFullDiskIsNamedAndTheEarlierPictureStaysWhole) {
     EXPECT_EQ(*text,
               "cannot write \"other.png\": no space left on the device|"
               "cannot write \"shown.png\": no space left on the device|whole|4");
+}
+
+class SnapshotFolder : public ::testing::Test {
+  protected:
+    void SetUp() override { setenv("WIREBOX_SNAPSHOTS", shots_.c_str(), 1); }
+    void TearDown() override { unsetenv("WIREBOX_SNAPSHOTS"); }
+
+    test::Scratch scratch_;
+    const std::string shots_ = (scratch_ / "shots").string();
+    Page page_{};
+};
+
+// The earlier run goes only once the first new picture is whole: here its name is taken by a
+// directory, so there is none, and the earlier run stays.
+TEST_F(SnapshotFolder, AnEarlierRunStaysUntilTheFirstPictureIsWhole) {
+    fs::create_directories(shots_ + "/00000001.png");
+    std::ofstream(shots_ + "/00000002.png") << "earlier";
+    Snapshots snapshots;
+    ASSERT_EQ(snapshots.start(), "");
+    snapshots.take(page_);
+    EXPECT_FALSE(snapshots.active());
+    EXPECT_EQ(test::read_file(shots_ + "/00000002.png"), "earlier");
+
+    fs::remove(shots_ + "/00000001.png");
+    ASSERT_EQ(snapshots.start(), "");
+    snapshots.take(page_);
+    EXPECT_TRUE(snapshots.active());
+    EXPECT_EQ(test::files_in(shots_), std::vector<std::string>{"00000001.png"});
+}
+
+TEST_F(SnapshotFolder, IsRefusedWhileAnotherRunWritesIt) {
+    Snapshots first;
+    ASSERT_EQ(first.start(), "");
+    Snapshots second;
+    EXPECT_EQ(second.start(), "WIREBOX_SNAPSHOTS is " + quoted_name(shots_) + ": " + in_use_text);
+    EXPECT_FALSE(second.active());
+    first.take(page_);
+    EXPECT_EQ(test::files_in(shots_), std::vector<std::string>{"00000001.png"});
+    first.stop();
+    EXPECT_EQ(second.start(), "");
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "draw/four_by_three.h"
 #include "files/gif_recording.h"
 #include "files/people_pictures.h"
+#include "files/replaced_file.h"
+#include "support/files.h"
 #include "support/gif_read.h"
 #include "support/scratch.h"
 #include "support/small_filesystem.h"
@@ -134,20 +136,86 @@ TEST_F(Recording, OneFramePerChangeLosslessWithTheDelaysAsShownAndValidAfterEver
     }
 }
 
+// Players stretch frames under 2 cs: a picture shown for less gives its frame to the next one,
+// drawn over what that frame was drawn over, even when that is the picture before again.
+TEST_F(Recording, NoFrameIsShorterThanTwoCentiseconds) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, uint64_t>> shown;  // step, from when (ms)
+        uint64_t end_ms;
+        std::vector<int> frame_steps;
+        std::vector<int> delays_cs;
+    } cases[] = {
+        {"one short picture between two",
+         {{0, 0}, {1, 1000}, {2, 1005}, {3, 2000}},
+         3000,
+         {0, 2, 3},
+         {100, 100, 100}},
+        {"short, back to the one before",
+         {{0, 0}, {1, 1000}, {2, 2000}, {1, 2004}},
+         2500,
+         {0, 1, 1},
+         {100, 100, 50}},
+        {"the first picture short", {{0, 0}, {1, 10}, {2, 1000}}, 1500, {1, 2}, {100, 50}},
+        {"the last picture short", {{0, 0}, {1, 1000}}, 1003, {0, 1}, {100, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GifRecording recording;
+        std::string why;
+        ASSERT_TRUE(recording.start(path("short.gif"), CaptureShape::raw,
+                                    GifRecording::Replace::existing_file, why))
+            << why;
+        recording.set_expected_frame_ms(5);
+        for (const auto& [step, at] : c.shown) {
+            recording.show(picture(step), at);
+            const test::GifMovie now = test::read_gif(path("short.gif"));
+            ASSERT_TRUE(now.ok) << now.error;
+            for (const test::GifFrame& frame : now.frames) {
+                EXPECT_GE(frame.delay_cs, 2);
+            }
+        }
+        recording.stop(c.end_ms);
+        const test::GifMovie movie = test::read_gif(path("short.gif"));
+        ASSERT_TRUE(movie.ok) << movie.error;
+        ASSERT_EQ(movie.frames.size(), c.frame_steps.size());
+        std::vector<int> delays;
+        for (size_t i = 0; i < movie.frames.size(); ++i) {
+            delays.push_back(movie.frames[i].delay_cs);
+            EXPECT_EQ(test::people_picture_mismatch(picture(c.frame_steps[i]),
+                                                    movie.frames[i].picture.data(), movie.width,
+                                                    movie.height),
+                      "")
+                << "frame " << i;
+        }
+        EXPECT_EQ(delays, c.delays_cs);
+    }
+}
+
 TEST_F(Recording, RefusesToWriteThroughASymlinkOrIntoAnythingButARegularFile) {
     std::ofstream(path("target")) << "keep";
     fs::create_symlink(path("target"), path("link.gif"));
     fs::create_directory(path("dir.gif"));
     ASSERT_EQ(mkfifo(path("fifo.gif").c_str(), 0644), 0);
-    for (const std::string name : {"link.gif", "dir.gif", "fifo.gif", "missing/x.gif"}) {
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"link.gif", "it is a symlink; it was left alone"},
+        {"dir.gif", "cannot create it: Is a directory"},
+        {"fifo.gif", "it is a named pipe, not a regular file; it was left alone"},
+        {"missing/x.gif", "cannot create it: No such file or directory"},
+    };
+    for (const auto& c : cases) {
         GifRecording recording;
         std::string why;
-        EXPECT_FALSE(recording.start(path(name), CaptureShape::raw,
+        EXPECT_FALSE(recording.start(path(c.name), CaptureShape::raw,
                                      GifRecording::Replace::existing_file, why))
-            << name;
-        EXPECT_NE(why, "") << name;
+            << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
     }
     EXPECT_EQ(fs::file_size(path("target")), 4u);
+    EXPECT_EQ(test::files_in(scratch_.path(), "."), std::vector<std::string>{}) << "no partial";
 
     // Never replacing: an existing file of that name is left as it is, and said so by EEXIST.
     GifRecording recording;
@@ -157,6 +225,59 @@ TEST_F(Recording, RefusesToWriteThroughASymlinkOrIntoAnythingButARegularFile) {
                                  why, &error));
     EXPECT_EQ(error, EEXIST);
     EXPECT_EQ(fs::file_size(path("target")), 4u);
+}
+
+// The earlier file stays until the first frame is whole, and one recording at a time writes it.
+TEST_F(Recording, ReplacesAnEarlierFileAtItsFirstFrameAndOnlyOneRunWritesIt) {
+    std::ofstream(path("lesson.gif")) << "earlier";
+    {
+        GifRecording ended_early;
+        std::string why;
+        ASSERT_TRUE(ended_early.start(path("lesson.gif"), CaptureShape::raw,
+                                      GifRecording::Replace::existing_file, why))
+            << why;
+        EXPECT_EQ(test::read_file(path("lesson.gif")), "earlier");
+        ended_early.stop(100);
+    }
+    EXPECT_EQ(test::read_file(path("lesson.gif")), "earlier");
+    EXPECT_EQ(test::files_in(scratch_.path()), std::vector<std::string>{"lesson.gif"});
+
+    GifRecording first;
+    std::string why;
+    ASSERT_TRUE(first.start(path("lesson.gif"), CaptureShape::raw,
+                            GifRecording::Replace::existing_file, why));
+    GifRecording second;
+    int error = 0;
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "after the first frame" : "before the first frame");
+        if (shown) {
+            first.show(picture(0), 0);
+        }
+        EXPECT_FALSE(second.start(path("lesson.gif"), CaptureShape::raw,
+                                  GifRecording::Replace::existing_file, why, &error));
+        EXPECT_EQ(error, EWOULDBLOCK);
+        EXPECT_EQ(why, in_use_text);
+    }
+    first.show(picture(1), 1000);
+    first.stop(2000);
+    const test::GifMovie movie = test::read_gif(path("lesson.gif"));
+    ASSERT_TRUE(movie.ok) << movie.error;
+    EXPECT_EQ(movie.frames.size(), 2u);
+    EXPECT_TRUE(second.start(path("lesson.gif"), CaptureShape::raw,
+                             GifRecording::Replace::existing_file, why))
+        << why;
+}
+
+TEST_F(Recording, StopsByItselfWhenItsFileIsRemoved) {
+    GifRecording recording;
+    std::string why;
+    ASSERT_TRUE(recording.start(path("gone.gif"), CaptureShape::raw,
+                                GifRecording::Replace::existing_file, why));
+    recording.show(picture(0), 0);
+    fs::remove(path("gone.gif"));
+    recording.show(picture(1), 1000);
+    EXPECT_FALSE(recording.active());
+    EXPECT_EQ(recording.failure(), "the file was removed");
 }
 
 // On a full filesystem, in a child with a mount namespace of its own: one line that names the
@@ -183,9 +304,9 @@ TEST_F(Recording, AFullDiskStopsItWithOneLineAndLeavesTheFramesBeforeWhole) {
             recording.show(noise, static_cast<uint64_t>(shown) * 100);
         }
         const test::GifMovie movie = test::read_gif(file);
-        return "|" + std::to_string(recording.failed()) + "|" +
-               std::to_string(shown > 2 && movie.ok &&
-                              static_cast<int>(movie.frames.size()) == shown - 1);
+        const bool whole =
+            shown > 2 && movie.ok && static_cast<int>(movie.frames.size()) == shown - 1;
+        return std::string("|") + (recording.failed() ? "1" : "0") + "|" + (whole ? "1" : "0");
     });
     if (!text) {
         GTEST_SKIP() << "no small filesystem can be mounted here";
@@ -193,6 +314,34 @@ TEST_F(Recording, AFullDiskStopsItWithOneLineAndLeavesTheFramesBeforeWhole) {
     EXPECT_EQ(*text, std::string(program_invocation_short_name) + ": the recording into \"" +
                          (small / "full.gif").string() +
                          "\" stopped: no space left on the device\n|1|1");
+}
+
+TEST_F(Recording, ARecordingThatFailsBeforeItsFirstFrameLeavesTheEarlierFile) {
+    const fs::path small = scratch_ / "small";
+    fs::create_directory(small);
+    const auto text = test::on_a_small_filesystem(small, [&](int report) {
+        dup2(report, STDERR_FILENO);
+        const fs::path file = small / "lesson.gif";
+        std::ofstream(file) << "earlier";
+        {
+            std::ofstream filler(small / "filler");
+            const std::string block(4096, 'x');
+            while (filler.write(block.data(), block.size())) {
+            }
+        }
+        GifRecording recording;
+        std::string why;
+        const bool started = recording.start(file.string(), CaptureShape::raw,
+                                             GifRecording::Replace::existing_file, why) &&
+                             (recording.show(picture(0), 0), recording.active());
+        recording.stop(100);
+        return why + "|" + std::to_string(started) + "|" + test::read_file(file) + "|" +
+               std::to_string(test::files_in(small).size());
+    });
+    if (!text) {
+        GTEST_SKIP() << "no small filesystem can be mounted here";
+    }
+    EXPECT_EQ(*text, "cannot write it: no space left on the device|0|earlier|2");
 }
 
 }  // namespace

@@ -111,8 +111,7 @@ TEST(Recording, IsWholeWhenTheRunEndsBySigtermInTheMiddle) {
     expect_frames_are(read_gif(gif.string()), distinct_pictures(shots), key_delay_cs, key_delay_cs);
 
     // At any moment of a busy run after its first picture: a whole GIF, however many frames it
-    // got to. (Before the first picture the file holds only the GIF's start, which giflib, like
-    // most readers, refuses for having no image.)
+    // got to. (Until the first frame is whole the name holds the earlier file, or an empty one.)
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> delay_us(0, 30'000);
@@ -125,9 +124,12 @@ TEST(Recording, IsWholeWhenTheRunEndsBySigtermInTheMiddle) {
         ASSERT_GT(busy, 0);
         (void)!write(input, many.data(), many.size());
         const auto first_frame = std::chrono::steady_clock::now() + 20s;
-        std::error_code missing;
-        while (fs::file_size(busy_gif, missing) <= 62 &&
-               std::chrono::steady_clock::now() < first_frame) {
+        const auto has_a_frame = [&] {
+            std::error_code missing;
+            const auto size = fs::file_size(busy_gif, missing);
+            return !missing && size > 0;
+        };
+        while (!has_a_frame() && std::chrono::steady_clock::now() < first_frame) {
             std::this_thread::sleep_for(100us);
         }
         const int delay = delay_us(random);
@@ -135,7 +137,7 @@ TEST(Recording, IsWholeWhenTheRunEndsBySigtermInTheMiddle) {
         kill(busy, SIGTERM);
         wait_for_child(busy);
         close(input);
-        const GifMovie movie = read_gif(gif.string());
+        const GifMovie movie = read_gif(busy_gif.string());
         EXPECT_TRUE(movie.ok) << "seed " << seed << ", " << delay << " us: " << movie.error;
     }
 }

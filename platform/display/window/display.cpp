@@ -86,7 +86,13 @@ class WindowDisplay final : public Display {
         shown_ = picture.with_console;
         drawn_ = true;
         guarded([&] { canvas_->show(shown_, changed); });
+        const bool recording = recording_.active();
         recording_.show(shown_, now_ms());
+        if (recording && !recording_.active()) {
+            // It stopped by itself: no longer "recording", and the next Ctrl+PrintScreen starts.
+            title_ = window_title_after_stopped_recording(program_, recording_.failure());
+            guarded([&] { set_title(title_); });
+        }
     }
 
     WaitResult wait_for_key(KeyQueue& keys, std::string& why) override {

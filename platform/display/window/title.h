@@ -9,5 +9,8 @@ namespace wirebox {
 std::string window_title(const std::string& program);
 // The same, saying that a recording runs (Ctrl+PrintScreen) when `recording`.
 std::string window_title(const std::string& program, bool recording);
+// The same once a recording stopped by itself (a full disk), saying why, until another starts.
+std::string window_title_after_stopped_recording(const std::string& program,
+                                                 const std::string& why);
 
 }  // namespace wirebox
