@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,6 +22,7 @@
 #include "display/window/x_desktop.h"
 #include "keys/cp866.h"
 #include "screen/page.h"
+#include "screen/palette.h"
 #include "support/png_read.h"
 #include "support/process.h"
 #include "support/scratch.h"
@@ -266,70 +270,263 @@ bool installed(const std::string& tool) {
     return shell_output("command -v " + tool + " 2>/dev/null").size() > 0;
 }
 
-TEST(RealTerminals, XtermAsAVt340ShowsTheFrameWholeInSixel) {
-    if (!XDesktop::xvfb_installed() || !installed("xterm")) {
-        GTEST_SKIP() << "needs Xvfb and xterm (Debian packages xvfb, xterm)";
+// A terminal that shows pixels, started on a private X server with boxfaces in it.
+struct PixelTerminal {
+    std::string name;
+    std::string tool;  // what must be installed, and the Debian package that has it
+    std::string package;
+    std::string window_class;
+    std::vector<std::string> argv;  // the command to run follows
+    std::map<std::string, std::string> env;
+    // Rows a multiple of 4 bytes long were the only ones libchafa read right.
+    bool width_not_multiple_of_4 = false;
+};
+
+// The picture's colours as a terminal shows them: sixel's percent steps move a channel by 1.
+int nearest_palette_colour(uint32_t rgb) {
+    for (int c = 0; c < 16; ++c) {
+        bool near = true;
+        for (const int shift : {16, 8, 0}) {
+            const int got = static_cast<int>(rgb >> shift & 0xFF);
+            const int want = static_cast<int>(palette_rgb[c] >> shift & 0xFF);
+            near = near && std::abs(got - want) <= 2;
+        }
+        if (near) {
+            return c;
+        }
     }
-    XDesktop desktop;
-    ASSERT_TRUE(desktop.ok()) << desktop.problem();
-    // 200 x 70 cells of the 6 x 13 font leave room for the picture at more than its own size.
-    const Child xterm(
-        {"xterm", "-ti", "vt340", "-geometry", "200x70+0+0", "-e", "sh", "-c",
-         "WIREBOX_DISPLAY=terminal " + shell_quote(bin_path("boxmove")) + "; sleep 600"},
-        desktop.env(), desktop.dir(), desktop.dir() + "/stderr.txt");
-    // The frame's colour (55FFFF), give or take what the sixel palette rounds.
-    const auto frame_colour = [](uint32_t rgb) {
-        return (rgb >> 16) < 0x70 && ((rgb >> 8) & 0xFF) > 0xE0 && (rgb & 0xFF) > 0xE0;
-    };
-    Screenshot shot;
-    int left = 0, top = 0, right = 0, bottom = 0;
-    const auto find_frame = [&] {
-        shot = desktop.screenshot();
-        left = shot.width, top = shot.height, right = -1, bottom = -1;
-        for (int y = 0; y < shot.height; ++y) {
-            for (int x = 0; x < shot.width; ++x) {
-                if (frame_colour(shot.at(x, y))) {
-                    left = std::min(left, x), right = std::max(right, x);
-                    top = std::min(top, y), bottom = std::max(bottom, y);
-                }
+    return -1;
+}
+
+// The light cyan frame of boxfaces' viewport as it is on the screen.
+struct Frame {
+    int left = 0, top = 0, right = -1, bottom = -1;  // outer edges, inclusive
+    // Thickness of each side along its whole length; -1 where it varies (a slanted or broken
+    // side), 0 where it is missing.
+    int top_rows = 0, bottom_rows = 0, left_columns = 0, right_columns = 0;
+    int lit = 0, exact = 0;  // pixels not black inside it, and of them those of the palette
+    int yellow = 0;          // the filled face
+    int picture_width = 0;   // the black around the frame, where the terminal's background is not
+
+    bool found() const { return right - left > 100 && bottom - top > 50; }
+};
+
+Frame find_frame(const Screenshot& shot) {
+    Frame f;
+    f.left = shot.width, f.top = shot.height;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            if (nearest_palette_colour(shot.at(x, y)) == 11) {
+                f.left = std::min(f.left, x), f.right = std::max(f.right, x);
+                f.top = std::min(f.top, y), f.bottom = std::max(f.bottom, y);
             }
         }
-        return std::array<int, 4>{left, top, right, bottom};
+    }
+    if (!f.found()) {
+        return f;
+    }
+    const auto frame = [&](int x, int y) { return nearest_palette_colour(shot.at(x, y)) == 11; };
+    // A side's thickness at one place along it: frame pixels in from the edge.
+    const auto run = [&](int x, int y, int dx, int dy) {
+        int n = 0;
+        while (n < 40 && frame(x + dx * n, y + dy * n)) {
+            ++n;
+        }
+        return n;
     };
-    // The image arrives band by band: the frame is whole once two looks agree.
-    std::array<int, 4> previous{};
-    const bool shown = eventually([&] {
-        const std::array<int, 4> now = find_frame();
-        const bool same = now == previous;
-        previous = now;
-        return same && right - left > 540 && bottom - top > 250;
-    });
-    ASSERT_TRUE(shown) << "no frame on the screen; xterm said: " << [&] {
-        std::ifstream in(desktop.dir() + "/stderr.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }();
-    // A frame edge may be drawn a few screen pixels thick; it must have no gap anywhere.
-    const auto lit_near = [&](int x, int y, int dx, int dy) {
-        for (int step = 0; step <= 3; ++step) {
-            if (frame_colour(shot.at(x + dx * step, y + dy * step))) {
-                return true;
+    const auto same_along = [](const std::vector<int>& runs) {
+        return std::all_of(runs.begin(), runs.end(), [&](int n) { return n == runs.front(); })
+                   ? runs.front()
+                   : -1;
+    };
+    std::vector<int> top, bottom, left, right;
+    // Along each side, away from the corners where the other sides cross.
+    for (int x = f.left + 40; x <= f.right - 40; ++x) {
+        top.push_back(run(x, f.top, 0, 1));
+        bottom.push_back(run(x, f.bottom, 0, -1));
+    }
+    for (int y = f.top + 40; y <= f.bottom - 40; ++y) {
+        left.push_back(run(f.left, y, 1, 0));
+        right.push_back(run(f.right, y, -1, 0));
+    }
+    const int middle = (f.top + f.bottom) / 2;
+    int picture_left = f.left, picture_right = f.right;
+    while (picture_left > 0 && shot.at(picture_left - 1, middle) == 0) {
+        --picture_left;
+    }
+    while (picture_right + 1 < shot.width && shot.at(picture_right + 1, middle) == 0) {
+        ++picture_right;
+    }
+    f.picture_width = picture_right - picture_left + 1;
+    f.top_rows = same_along(top), f.bottom_rows = same_along(bottom);
+    f.left_columns = same_along(left), f.right_columns = same_along(right);
+    for (int y = f.top; y <= f.bottom; ++y) {
+        for (int x = f.left; x <= f.right; ++x) {
+            const uint32_t rgb = shot.at(x, y);
+            if (rgb != 0) {
+                ++f.lit;
+                const int c = nearest_palette_colour(rgb);
+                f.exact += c >= 0;
+                f.yellow += c == 14;
             }
         }
-        return false;
+    }
+    return f;
+}
+
+std::string describe(const Frame& f) {
+    std::ostringstream out;
+    out << "frame (" << f.left << ", " << f.top << ") to (" << f.right << ", " << f.bottom
+        << "), sides top " << f.top_rows << " bottom " << f.bottom_rows << " left "
+        << f.left_columns << " right " << f.right_columns << ", " << f.exact << " of " << f.lit
+        << " lit pixels exact, picture " << f.picture_width << " pixels wide";
+    return out.str();
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// boxfaces after 1 and a key (abcd in front, its faces filled), in each terminal that shows
+// pixels: the frame four straight lines of even thickness in exactly its colour, the picture in
+// exact palette colours and at the display's shape.
+TEST(RealTerminals, PixelTerminalsShowThePictureUprightExactAndInWholePixels) {
+    if (!XDesktop::xvfb_installed() || !installed("xdotool")) {
+        GTEST_SKIP() << "needs Xvfb and xdotool (Debian packages xvfb, xdotool)";
+    }
+    // A grey background shows where the picture's black ends.
+    const std::vector<std::string> xterm = {"xterm", "-ti", "vt340", "-bg", "gray50"};
+    const auto scalable = [&](const std::string& size, const std::string& geometry) {
+        std::vector<std::string> argv = xterm;
+        argv.insert(argv.end(), {"-fa", "DejaVu Sans Mono", "-fs", size, "-geometry", geometry});
+        return argv;
     };
-    int gaps = 0;
-    for (int x = left; x <= right; ++x) {
-        gaps += !lit_near(x, top, 0, 1) + !lit_near(x, bottom, 0, -1);
+    const auto with = [](std::vector<std::string> argv, std::vector<std::string> more) {
+        argv.insert(argv.end(), more.begin(), more.end());
+        return argv;
+    };
+    // Picture widths (in the comments) that are not multiples of 4 where libchafa's row reading
+    // used to shear the picture.
+    const std::vector<PixelTerminal> terminals = {
+        {"xterm, default font, 120 x 40",
+         "xterm",
+         "xterm",
+         "XTerm",
+         with(xterm, {"-geometry", "120x40+0+0"}),
+         {}},
+        {"xterm, default font, 200 x 70",
+         "xterm",
+         "xterm",
+         "XTerm",
+         with(xterm, {"-geometry", "200x70+0+0"}),
+         {}},
+        {"xterm, DejaVu Sans Mono 11",
+         "xterm",
+         "xterm",
+         "XTerm",
+         scalable("11", "110x40+0+0"),
+         {},
+         true},
+        {"xterm, DejaVu Sans Mono 10",
+         "xterm",
+         "xterm",
+         "XTerm",
+         scalable("10", "150x40+0+0"),
+         {},
+         true},
+        {"xterm, DejaVu Sans Mono 13",
+         "xterm",
+         "xterm",
+         "XTerm",
+         scalable("13", "100x31+0+0"),
+         {},
+         true},
+        {"mlterm", "mlterm", "mlterm", "mlterm", {"mlterm", "-g", "120x40+0+0"}, {}},
+        {"kitty",
+         "kitty",
+         "kitty",
+         "kitty",
+         {"kitty", "-o", "initial_window_width=100c", "-o", "initial_window_height=35c"},
+         {{"LIBGL_ALWAYS_SOFTWARE", "1"}}},
+        {"konsole",
+         "konsole",
+         "konsole",
+         "konsole",
+         {"konsole", "--nofork"},
+         {{"QT_QPA_PLATFORM", "xcb"}}},
+    };
+    const std::string command =
+        "WIREBOX_DISPLAY=terminal " + shell_quote(bin_path("boxfaces")) + "; sleep 600";
+    for (const PixelTerminal& terminal : terminals) {
+        SCOPED_TRACE(terminal.name);
+        if (!installed(terminal.tool)) {
+            std::cout << "[ SKIPPED  ] " << terminal.name << ": not installed (Debian package "
+                      << terminal.package << ")\n";
+            continue;
+        }
+        XDesktop desktop;
+        ASSERT_TRUE(desktop.ok()) << desktop.problem();
+        std::vector<std::string> argv = terminal.argv;
+        argv.insert(argv.end(), {"-e", "sh", "-c", command});
+        const std::string errors = desktop.dir() + "/stderr.txt";
+        const Child child(argv, desktop.env(terminal.env), desktop.dir(), errors);
+        std::string window;
+        ASSERT_TRUE(eventually([&] {
+            return desktop.run(
+                       {"xdotool", "search", "--onlyvisible", "--class", terminal.window_class},
+                       &window) == 0 &&
+                   !window.empty();
+        })) << "no window; the terminal said: "
+            << file_text(errors);
+        window = window.substr(0, window.find('\n'));
+        // The question's picture first: keys typed before the program reads them would be lost
+        // to the terminal's start-up.
+        ASSERT_TRUE(eventually([&] { return find_frame(desktop.screenshot()).found(); }))
+            << "no frame on the screen; the terminal said: " << file_text(errors);
+        ASSERT_TRUE(desktop.type(window, {"1"}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(desktop.type(window, {"x"}));
+        // The image arrives band by band: it is whole once two looks agree.
+        Frame frame, previous;
+        Screenshot shot;
+        const bool shown = eventually([&] {
+            shot = desktop.screenshot();
+            frame = find_frame(shot);
+            const bool same =
+                frame.found() && frame.yellow > 0 && describe(frame) == describe(previous);
+            previous = frame;
+            return same;
+        });
+        ASSERT_TRUE(shown) << "no filled picture: " << describe(frame)
+                           << "; the terminal said: " << file_text(errors);
+        if (terminal.width_not_multiple_of_4) {
+            EXPECT_NE(frame.picture_width % 4, 0) << describe(frame);
+        }
+        EXPECT_GT(frame.top_rows, 0) << describe(frame);
+        EXPECT_GT(frame.left_columns, 0) << describe(frame);
+        EXPECT_LE(std::abs(frame.top_rows - frame.bottom_rows), 1) << describe(frame);
+        EXPECT_LE(std::abs(frame.left_columns - frame.right_columns), 1) << describe(frame);
+        EXPECT_GE(frame.exact, frame.lit * 97 / 100) << describe(frame);
+        // 540 x 250 of the 640 x 350 page, on a 4:3 display.
+        const double shape =
+            static_cast<double>(frame.right - frame.left + 1) / (frame.bottom - frame.top + 1);
+        const double expected = (540.0 / 640 * 4) / (250.0 / 350 * 3);
+        EXPECT_NEAR(shape / expected, 1.0, 0.03) << describe(frame);
+        std::cout << "[ INFO     ] " << terminal.name << ": " << describe(frame) << "\n";
+        if (const char* dump = std::getenv("DUMP_SHOTS")) {
+            std::ofstream out(std::string(dump) + "/" + terminal.window_class +
+                              std::to_string(shot.width) + ".ppm");
+            out << "P6 " << shot.width << " " << shot.height << " 255\n";
+            for (uint32_t v : shot.rgb) {
+                out.put(char(v >> 16));
+                out.put(char(v >> 8));
+                out.put(char(v));
+            }
+        }
     }
-    for (int y = top; y <= bottom; ++y) {
-        gaps += !lit_near(left, y, 1, 0) + !lit_near(right, y, -1, 0);
-    }
-    EXPECT_EQ(gaps, 0);
-    // The frame keeps the picture's shape on a 4:3 display: 540 x 250 of 640 x 350.
-    const double shape = static_cast<double>(right - left) / (bottom - top);
-    EXPECT_NEAR(shape, (539.0 / 640 * 4) / (249.0 / 350 * 3), 0.05);
 }
 
 }  // namespace
