@@ -30,7 +30,8 @@ void scale_page(const Page& shown, int width, int height, IndexedPicture& out) {
     int source_before = -1;
     for (int y = 0; y < height; ++y) {
         uint8_t* row = out.pixels.data() + static_cast<size_t>(y) * width;
-        const int sy = static_cast<int>(static_cast<long>(y) * screen_height_px / height);
+        // Rows spread as the columns are: source row r covers [r * height / 350, (r + 1) * ...).
+        const int sy = static_cast<int>((static_cast<long>(y + 1) * screen_height_px - 1) / height);
         if (sy == source_before) {
             std::memcpy(row, row - width, static_cast<size_t>(width));
             continue;
