@@ -28,20 +28,16 @@ std::string base64(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
-}  // namespace
-
-std::vector<uint8_t> indexed_png(const IndexedPicture& image) {
-    std::vector<uint8_t> out;
+// Apart from indexed_png so that nothing of its own lives across libpng's longjmp.
+bool encode(const IndexedPicture& image, std::vector<uint8_t>& packed, std::vector<uint8_t>& out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) {
-        return out;
+        return false;
     }
     png_infop info = png_create_info_struct(png);
-    std::vector<uint8_t> packed((static_cast<size_t>(image.width) + 1) / 2);
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        out.clear();
-        return out;
+        return false;
     }
     png_set_write_fn(png, &out, append_bytes, no_flush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
@@ -67,6 +63,17 @@ std::vector<uint8_t> indexed_png(const IndexedPicture& image) {
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> indexed_png(const IndexedPicture& image) {
+    std::vector<uint8_t> packed((static_cast<size_t>(image.width) + 1) / 2);
+    std::vector<uint8_t> out;
+    if (!encode(image, packed, out)) {
+        out.clear();
+    }
     return out;
 }
 
