@@ -516,16 +516,6 @@ TEST(RealTerminals, PixelTerminalsShowThePictureUprightExactAndInWholePixels) {
         const double expected = (540.0 / 640 * 4) / (250.0 / 350 * 3);
         EXPECT_NEAR(shape / expected, 1.0, 0.03) << describe(frame);
         std::cout << "[ INFO     ] " << terminal.name << ": " << describe(frame) << "\n";
-        if (const char* dump = std::getenv("DUMP_SHOTS")) {
-            std::ofstream out(std::string(dump) + "/" + terminal.window_class +
-                              std::to_string(shot.width) + ".ppm");
-            out << "P6 " << shot.width << " " << shot.height << " 255\n";
-            for (uint32_t v : shot.rgb) {
-                out.put(char(v >> 16));
-                out.put(char(v >> 8));
-                out.put(char(v));
-            }
-        }
     }
 }
 
