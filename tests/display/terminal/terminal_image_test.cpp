@@ -429,5 +429,31 @@ TEST(TerminalCanvas, SixelSendsOnlyTheChangedRowsOfCellsAndKittyOnlyAChangedPict
     }
 }
 
+TEST(TerminalCanvas, Iterm2GetsThePngAtThePicturesPixelSize) {
+    char term[] = "TERM=xterm-256color";
+    char program[] = "TERM_PROGRAM=iTerm.app";
+    char* environment[] = {term, program, nullptr};
+    TerminalCanvas canvas(environment);
+    ASSERT_EQ(canvas.protocol(), ImageProtocol::iterm2);
+    const Layout layout = canvas.layout_for(winsize{40, 110, 990, 760});
+    std::string out;
+    canvas.append_picture(out, layout, frame_picture(), {}, true);
+    const std::string size = ";width=" + std::to_string(layout.image_width_px) +
+                             "px;height=" + std::to_string(layout.image_height_px) + "px;";
+    EXPECT_NE(out.find(size), std::string::npos) << "one image pixel to one screen pixel";
+    const size_t colon = out.find(':', out.find("\x1b]1337;File="));
+    const size_t bell = out.find('\a', colon);
+    ASSERT_NE(bell, std::string::npos);
+    gsize length = 0;
+    guchar* bytes = g_base64_decode(out.substr(colon + 1, bell - colon - 1).c_str(), &length);
+    const std::string png(reinterpret_cast<char*>(bytes), length);
+    g_free(bytes);
+    EXPECT_NE(out.find("size=" + std::to_string(png.size()) + ";"), std::string::npos);
+    int bit_depth = 0;
+    IndexedPicture expected;
+    scale_page(frame_picture(), layout.image_width_px, layout.image_height_px, expected);
+    EXPECT_TRUE(read_indexed_png(png, bit_depth).pixels == expected.pixels);
+}
+
 }  // namespace
 }  // namespace wirebox
