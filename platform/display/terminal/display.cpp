@@ -1,7 +1,7 @@
 // Shows the screen in the text terminal the program was started from: the console's first row as
 // real text, the visual page below it (pixel protocols where the terminal has them, else Braille
-// dots with the page's text as characters), and key presses decoded from the
-// bytes the terminal sends. A picture that keys already waiting would make stale is not drawn.
+// dots with the page's text as characters), and key presses decoded from the bytes the terminal
+// sends. A picture that keys already waiting would make stale is not drawn.
 #include "display/display.h"
 
 #include <fcntl.h>
