@@ -272,14 +272,51 @@ bool installed(const std::string& tool) {
 
 // A terminal that shows pixels, started on a private X server with boxfaces in it.
 struct PixelTerminal {
-    std::string name;
-    std::string tool;  // what must be installed, and the Debian package that has it
-    std::string package;
+    std::string name;     // of the test case
+    std::string package;  // the Debian package that has argv[0]
     std::string window_class;
     std::vector<std::string> argv;  // the command to run follows
     std::map<std::string, std::string> env;
     // Rows a multiple of 4 bytes long were the only ones libchafa read right.
     bool width_not_multiple_of_4 = false;
+};
+
+// A grey background shows where the picture's black ends.
+std::vector<std::string> xterm_vt340(std::vector<std::string> more) {
+    std::vector<std::string> argv = {"xterm", "-ti", "vt340", "-bg", "gray50"};
+    argv.insert(argv.end(), more.begin(), more.end());
+    return argv;
+}
+
+const PixelTerminal pixel_terminals[] = {
+    {"XtermDefaultFont120x40", "xterm", "XTerm", xterm_vt340({"-geometry", "120x40+0+0"}), {}},
+    {"XtermDefaultFont200x70", "xterm", "XTerm", xterm_vt340({"-geometry", "200x70+0+0"}), {}},
+    // Pictures 963, 861 and 851 pixels wide.
+    {"XtermDejaVu11",
+     "xterm",
+     "XTerm",
+     xterm_vt340({"-fa", "DejaVu Sans Mono", "-fs", "11", "-geometry", "110x40+0+0"}),
+     {},
+     true},
+    {"XtermDejaVu10",
+     "xterm",
+     "XTerm",
+     xterm_vt340({"-fa", "DejaVu Sans Mono", "-fs", "10", "-geometry", "150x40+0+0"}),
+     {},
+     true},
+    {"XtermDejaVu13",
+     "xterm",
+     "XTerm",
+     xterm_vt340({"-fa", "DejaVu Sans Mono", "-fs", "13", "-geometry", "100x31+0+0"}),
+     {},
+     true},
+    {"Mlterm", "mlterm", "mlterm", {"mlterm", "-g", "120x40+0+0"}, {}},
+    {"Kitty",
+     "kitty",
+     "kitty",
+     {"kitty", "-o", "initial_window_width=100c", "-o", "initial_window_height=35c"},
+     {{"LIBGL_ALWAYS_SOFTWARE", "1"}}},
+    {"Konsole", "konsole", "konsole", {"konsole", "--nofork"}, {{"QT_QPA_PLATFORM", "xcb"}}},
 };
 
 // The picture's colours as a terminal shows them: sixel's percent steps move a channel by 1.
@@ -390,134 +427,78 @@ std::string file_text(const std::string& path) {
     return text.str();
 }
 
+class PixelTerminals : public testing::TestWithParam<PixelTerminal> {};
+
 // boxfaces after 1 and a key (abcd in front, its faces filled), in each terminal that shows
 // pixels: the frame four straight lines of even thickness in exactly its colour, the picture in
 // exact palette colours and at the display's shape.
-TEST(RealTerminals, PixelTerminalsShowThePictureUprightExactAndInWholePixels) {
+TEST_P(PixelTerminals, ShowThePictureUprightExactAndInWholePixels) {
+    const PixelTerminal& terminal = GetParam();
     if (!XDesktop::xvfb_installed() || !installed("xdotool")) {
         GTEST_SKIP() << "needs Xvfb and xdotool (Debian packages xvfb, xdotool)";
     }
-    // A grey background shows where the picture's black ends.
-    const std::vector<std::string> xterm = {"xterm", "-ti", "vt340", "-bg", "gray50"};
-    const auto scalable = [&](const std::string& size, const std::string& geometry) {
-        std::vector<std::string> argv = xterm;
-        argv.insert(argv.end(), {"-fa", "DejaVu Sans Mono", "-fs", size, "-geometry", geometry});
-        return argv;
-    };
-    const auto with = [](std::vector<std::string> argv, std::vector<std::string> more) {
-        argv.insert(argv.end(), more.begin(), more.end());
-        return argv;
-    };
-    // Picture widths (in the comments) that are not multiples of 4 where libchafa's row reading
-    // used to shear the picture.
-    const std::vector<PixelTerminal> terminals = {
-        {"xterm, default font, 120 x 40",
-         "xterm",
-         "xterm",
-         "XTerm",
-         with(xterm, {"-geometry", "120x40+0+0"}),
-         {}},
-        {"xterm, default font, 200 x 70",
-         "xterm",
-         "xterm",
-         "XTerm",
-         with(xterm, {"-geometry", "200x70+0+0"}),
-         {}},
-        {"xterm, DejaVu Sans Mono 11",
-         "xterm",
-         "xterm",
-         "XTerm",
-         scalable("11", "110x40+0+0"),
-         {},
-         true},
-        {"xterm, DejaVu Sans Mono 10",
-         "xterm",
-         "xterm",
-         "XTerm",
-         scalable("10", "150x40+0+0"),
-         {},
-         true},
-        {"xterm, DejaVu Sans Mono 13",
-         "xterm",
-         "xterm",
-         "XTerm",
-         scalable("13", "100x31+0+0"),
-         {},
-         true},
-        {"mlterm", "mlterm", "mlterm", "mlterm", {"mlterm", "-g", "120x40+0+0"}, {}},
-        {"kitty",
-         "kitty",
-         "kitty",
-         "kitty",
-         {"kitty", "-o", "initial_window_width=100c", "-o", "initial_window_height=35c"},
-         {{"LIBGL_ALWAYS_SOFTWARE", "1"}}},
-        {"konsole",
-         "konsole",
-         "konsole",
-         "konsole",
-         {"konsole", "--nofork"},
-         {{"QT_QPA_PLATFORM", "xcb"}}},
-    };
+    if (!installed(terminal.argv.front())) {
+        GTEST_SKIP() << terminal.argv.front() << " is not installed (Debian package "
+                     << terminal.package << ")";
+    }
     const std::string command =
         "WIREBOX_DISPLAY=terminal " + shell_quote(bin_path("boxfaces")) + "; sleep 600";
-    for (const PixelTerminal& terminal : terminals) {
-        SCOPED_TRACE(terminal.name);
-        if (!installed(terminal.tool)) {
-            std::cout << "[ SKIPPED  ] " << terminal.name << ": not installed (Debian package "
-                      << terminal.package << ")\n";
-            continue;
-        }
-        XDesktop desktop;
-        ASSERT_TRUE(desktop.ok()) << desktop.problem();
-        std::vector<std::string> argv = terminal.argv;
-        argv.insert(argv.end(), {"-e", "sh", "-c", command});
-        const std::string errors = desktop.dir() + "/stderr.txt";
-        const Child child(argv, desktop.env(terminal.env), desktop.dir(), errors);
-        std::string window;
-        ASSERT_TRUE(eventually([&] {
-            return desktop.run(
-                       {"xdotool", "search", "--onlyvisible", "--class", terminal.window_class},
-                       &window) == 0 &&
-                   !window.empty();
-        })) << "no window; the terminal said: "
-            << file_text(errors);
-        window = window.substr(0, window.find('\n'));
-        // The question's picture first: keys typed before the program reads them would be lost
-        // to the terminal's start-up.
-        ASSERT_TRUE(eventually([&] { return find_frame(desktop.screenshot()).found(); }))
-            << "no frame on the screen; the terminal said: " << file_text(errors);
-        ASSERT_TRUE(desktop.type(window, {"1"}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        ASSERT_TRUE(desktop.type(window, {"x"}));
-        // The image arrives band by band: it is whole once two looks agree.
-        Frame frame, previous;
-        Screenshot shot;
-        const bool shown = eventually([&] {
-            shot = desktop.screenshot();
-            frame = find_frame(shot);
-            const bool same =
-                frame.found() && frame.yellow > 0 && describe(frame) == describe(previous);
-            previous = frame;
-            return same;
-        });
-        ASSERT_TRUE(shown) << "no filled picture: " << describe(frame)
-                           << "; the terminal said: " << file_text(errors);
-        if (terminal.width_not_multiple_of_4) {
-            EXPECT_NE(frame.picture_width % 4, 0) << describe(frame);
-        }
-        EXPECT_GT(frame.top_rows, 0) << describe(frame);
-        EXPECT_GT(frame.left_columns, 0) << describe(frame);
-        EXPECT_LE(std::abs(frame.top_rows - frame.bottom_rows), 1) << describe(frame);
-        EXPECT_LE(std::abs(frame.left_columns - frame.right_columns), 1) << describe(frame);
-        EXPECT_GE(frame.exact, frame.lit * 97 / 100) << describe(frame);
-        // 540 x 250 of the 640 x 350 page, on a 4:3 display.
-        const double shape =
-            static_cast<double>(frame.right - frame.left + 1) / (frame.bottom - frame.top + 1);
-        const double expected = (540.0 / 640 * 4) / (250.0 / 350 * 3);
-        EXPECT_NEAR(shape / expected, 1.0, 0.03) << describe(frame);
-        std::cout << "[ INFO     ] " << terminal.name << ": " << describe(frame) << "\n";
+    XDesktop desktop;
+    ASSERT_TRUE(desktop.ok()) << desktop.problem();
+    std::vector<std::string> argv = terminal.argv;
+    argv.insert(argv.end(), {"-e", "sh", "-c", command});
+    const std::string errors = desktop.dir() + "/stderr.txt";
+    const Child child(argv, desktop.env(terminal.env), desktop.dir(), errors);
+    std::string window;
+    ASSERT_TRUE(eventually([&] {
+        return desktop.run({"xdotool", "search", "--onlyvisible", "--class", terminal.window_class},
+                           &window) == 0 &&
+               !window.empty();
+    })) << "no window; the terminal said: "
+        << file_text(errors);
+    window = window.substr(0, window.find('\n'));
+    // The question's picture first: keys typed before the program reads them would be lost
+    // to the terminal's start-up.
+    ASSERT_TRUE(eventually([&] { return find_frame(desktop.screenshot()).found(); }))
+        << "no frame on the screen; the terminal said: " << file_text(errors);
+    ASSERT_TRUE(desktop.type(window, {"1"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(desktop.type(window, {"x"}));
+    // The image arrives band by band: it is whole once two looks agree.
+    Frame frame, previous;
+    Screenshot shot;
+    const bool shown = eventually([&] {
+        shot = desktop.screenshot();
+        frame = find_frame(shot);
+        const bool same =
+            frame.found() && frame.yellow > 0 && describe(frame) == describe(previous);
+        previous = frame;
+        return same;
+    });
+    ASSERT_TRUE(shown) << "no filled picture: " << describe(frame)
+                       << "; the terminal said: " << file_text(errors);
+    // kitty says so when a picture too large for it ends an update it gave up on.
+    EXPECT_EQ(file_text(errors).find("Pending mode"), std::string::npos) << file_text(errors);
+    if (terminal.width_not_multiple_of_4) {
+        EXPECT_NE(frame.picture_width % 4, 0) << describe(frame);
     }
+    EXPECT_GT(frame.top_rows, 0) << describe(frame);
+    EXPECT_GT(frame.left_columns, 0) << describe(frame);
+    EXPECT_LE(std::abs(frame.top_rows - frame.bottom_rows), 1) << describe(frame);
+    EXPECT_LE(std::abs(frame.left_columns - frame.right_columns), 1) << describe(frame);
+    EXPECT_GE(frame.exact, frame.lit * 97 / 100) << describe(frame);
+    // 540 x 250 of the 640 x 350 page, on a 4:3 display.
+    const double shape =
+        static_cast<double>(frame.right - frame.left + 1) / (frame.bottom - frame.top + 1);
+    const double expected = (540.0 / 640 * 4) / (250.0 / 350 * 3);
+    EXPECT_NEAR(shape / expected, 1.0, 0.03) << describe(frame);
+    std::cout << "[ INFO     ] " << describe(frame) << "\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(RealTerminals, PixelTerminals, testing::ValuesIn(pixel_terminals),
+                         [](const testing::TestParamInfo<PixelTerminal>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace wirebox::test
