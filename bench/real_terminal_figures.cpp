@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <png.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -195,33 +196,101 @@ Pictures arrow_pictures(const std::string& dir) {
     return p;
 }
 
-// The bytes a terminal must be sent at least for one arrow in Braille: each changed cell's
-// character, and for each run of changed cells in a row the cursor moved there.
-std::optional<double> changed_cells_bytes(const Pictures& pictures, const winsize& size) {
-    const Layout layout = fit_picture(size, false);
-    BrailleCells before, after;
-    before.make(layout, pictures.before, {});
-    after.make(layout, pictures.after, {});
-    double bytes = 0;
+// What a terminal must be sent at least when Braille cells change from `before` to `after`: each
+// changed cell's character, and for each run of changed cells in a row the cursor moved there.
+std::string changed_cells(const Layout& layout, const BrailleCells& before,
+                          const BrailleCells& after) {
+    std::string out;
     for (int row = 0; row < layout.height; ++row) {
         bool in_run = false;
         for (int column = 0; column < layout.width; ++column) {
             const size_t i = static_cast<size_t>(row) * layout.width + column;
             const bool changed = before.cells()[i] != after.cells()[i];
             if (changed && !in_run) {
-                bytes += static_cast<double>(("\x1b[" + std::to_string(layout.top + row + 1) + ';' +
-                                              std::to_string(layout.left + column + 1) + 'H')
-                                                 .size());
+                out += "\x1b[" + std::to_string(layout.top + row + 1) + ';' +
+                       std::to_string(layout.left + column + 1) + 'H';
             }
             if (changed) {
-                std::string character;
-                append_utf8(character, after.cells()[i].ch);
-                bytes += static_cast<double>(character.size());
+                append_utf8(out, after.cells()[i].ch);
             }
             in_run = changed;
         }
     }
-    return bytes;
+    return out;
+}
+
+struct Floor {
+    std::optional<double> bytes;
+    TerminalRun replay;  // the terminal's and the X server's CPU drawing those bytes alone
+};
+
+// The changed cells alone, their bytes, and xterm drawing just them per arrow (the picture drawn
+// whole first), written to it by `cat` from a pipe, the same number of times as the keys.
+Floor braille_floor(const Pictures& pictures, const winsize& size, const std::string& dir) {
+    Floor floor;
+    const Layout layout = fit_picture(size, false);
+    BrailleCells before, after;
+    before.make(layout, pictures.before, {});
+    after.make(layout, pictures.after, {});
+    const std::string there = changed_cells(layout, before, after);
+    const std::string back = changed_cells(layout, after, before);
+    floor.bytes = static_cast<double>(there.size());
+    std::string first = "\x1b[?25l\x1b[2J";
+    append_changed_cells(first, layout, before.cells(), {}, CHAFA_CANVAS_MODE_INDEXED_240);
+
+    XServer x(1280, 1024);
+    const std::string fifo = dir + "/cells";
+    if (!x.running() || mkfifo(fifo.c_str(), 0600) != 0) {
+        floor.replay.problem = "no X server or no pipe for the replay";
+        return floor;
+    }
+    x.drain();
+    const pid_t terminal =
+        start_child({"/usr/bin/xterm", "-fa", "DejaVu Sans Mono", "-fs", "9", "-geometry",
+                     std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row) + "+0+0", "-e",
+                     "sh", "-c", "exec cat < " + fifo},
+                    {{"DISPLAY", x.name()}, {"TERM", "xterm-256color"}});
+    const auto mapped = x.next_map(Clock::now() + 20s);
+    int out = -1;
+    for (auto until = Clock::now() + 20s; out < 0 && Clock::now() < until;) {
+        out = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // once cat reads it
+        if (out < 0) {
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+    const auto put = [&](const std::string& bytes) {
+        return write(out, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    };
+    if (!mapped || out < 0 || !put(first)) {
+        floor.replay.problem = "xterm did not start for the replay";
+    } else {
+        x.last_change(500ms, Clock::now() + 5s);
+        x.drain();
+        const auto terminal_before = process_cpu_ns(terminal);
+        const auto server_before = process_cpu_ns(x.pid());
+        std::vector<double> latencies;
+        for (int i = 0; i < keys_per_run; ++i) {
+            const auto sent = Clock::now();
+            put(i % 2 == 0 ? there : back);
+            if (const auto changed = x.last_change(quiet, sent + 3s)) {
+                latencies.push_back(
+                    std::chrono::duration<double, std::nano>(*changed - sent).count());
+            }
+        }
+        const auto per_key = [](std::optional<double> b, std::optional<double> a) {
+            return b && a ? std::optional((*a - *b) / keys_per_run) : std::nullopt;
+        };
+        floor.replay.terminal_ns = per_key(terminal_before, process_cpu_ns(terminal));
+        floor.replay.server_ns = per_key(server_before, process_cpu_ns(x.pid()));
+        if (latencies.size() == keys_per_run) {
+            floor.replay.latency_ns = median(latencies);
+        }
+    }
+    if (out >= 0) {
+        close(out);
+    }
+    end_child(terminal, 3000);
+    return floor;
 }
 
 struct Anchor {
@@ -230,7 +299,7 @@ struct Anchor {
 };
 
 // img2sixel drawing the same picture at the program's image size, nearest neighbour; its start-up
-// (the same call on a 1 x 1 picture) is left in: it is what a user of the tool pays.
+// is left in: it is what a user of the tool pays.
 Anchor img2sixel(const std::string& png, const winsize& size) {
     Anchor anchor;
     const Layout layout =
@@ -328,16 +397,28 @@ Section real_terminal_section() {
         {"/usr/bin/xterm", "-fa", "DejaVu Sans Mono", "-fs", "9", "-geometry", "120x40+0+0"},
         {{"TERM", "xterm-256color"}, {"COLORTERM", ""}, {"TMUX", ""}}, dir);
     add_rows(section, "Braille, xterm 120×40", braille);
-    std::optional<double> floor;
+    Floor floor;
     if (pictures.ok && braille.size) {
-        floor = changed_cells_bytes(pictures, *braille.size);
+        floor = braille_floor(pictures, *braille.size, dir);
     }
+    // Beside the terminal's, the X server's CPU and the time to the picture: the same in xterm
+    // drawing the changed cells alone.
+    const size_t terminal_row = section.rows.size() - 3;
+    const std::optional<double> replayed[] = {floor.replay.terminal_ns, floor.replay.server_ns,
+                                              floor.replay.latency_ns};
+    for (size_t i = 0; i < 3; ++i) {
+        FigureRow& row = section.rows[terminal_row + i];
+        row.floor = "the changed cells alone";
+        row.floor_measured = as_ns(replayed[i]);
+        row.note = i == 0 ? floor.replay.problem : "";
+    }
+    section.rows[terminal_row].goals = {{Goal::Kind::ratio_at_most, 2}};
     section.rows.push_back({"Braille: bytes per arrow",
                             as_bytes(braille.bytes),
                             "the changed cells alone",
-                            as_bytes(floor),
+                            as_bytes(floor.bytes),
                             {{Goal::Kind::ratio_at_most, 1.5}},
-                            ""});
+                            "floor: their characters, a cursor placed before each run of them"});
 
     // kitty's graphics protocol, drawn in software.
     if (installed("kitty")) {
