@@ -61,7 +61,9 @@ void TerminalCanvas::append_picture(std::string& out, const Layout& layout, cons
     drawn_layout_ = layout;
     if (layout.image_width_px > 0) {
         drawn_cells_.clear();
-        scale_page(shown, layout.image_width_px, layout.image_height_px, image_);
+        scale_page(shown, layout.image_width_px, layout.picture_height_px, image_);
+        image_.height = layout.image_height_px;
+        image_.pixels.resize(static_cast<size_t>(image_.width) * image_.height, 0);
         append_image(out, layout, full);
         return;
     }

@@ -17,20 +17,37 @@ Shape shape_of(PixelAspect aspect) {
     return aspect == PixelAspect::square ? Shape{screen_width_px, screen_height_px} : Shape{4, 3};
 }
 
+void place_image(long width, long height, long picture_height, Layout& layout) {
+    layout.image_width_px = static_cast<int>(width);
+    layout.image_height_px = static_cast<int>(height);
+    layout.picture_height_px = static_cast<int>(picture_height);
+    layout.width = static_cast<int>((width + layout.cell_width_px - 1) / layout.cell_width_px);
+    layout.height = static_cast<int>((height + layout.cell_height_px - 1) / layout.cell_height_px);
+}
+
 // The largest image of `shape` within `most_w` x `most_h` pixels, its height then cut to a
-// multiple of `step` (which moves the shape by less than a step); 0 x 0 when not even one step
+// multiple of `step` (which moves the shape by less than a step); nothing when not even one step
 // fits.
 void fit_image(Shape shape, long most_w, long most_h, int step, Layout& layout) {
     const long width = std::min(most_w, (most_h * shape.across + shape.down / 2) / shape.down);
     long height = std::min(most_h, (width * shape.down + shape.across / 2) / shape.across);
     height -= height % step;
-    if (width <= 0 || height <= 0) {
-        return;
+    if (width > 0 && height > 0) {
+        place_image(width, height, height, layout);
     }
-    layout.image_width_px = static_cast<int>(width);
-    layout.image_height_px = static_cast<int>(height);
-    layout.width = static_cast<int>((width + layout.cell_width_px - 1) / layout.cell_width_px);
-    layout.height = static_cast<int>((height + layout.cell_height_px - 1) / layout.cell_height_px);
+}
+
+// Each page pixel n x n, n as large as fits with the height made up to a multiple of `step`.
+bool fit_whole_scale(long most_w, long most_h, int step, Layout& layout) {
+    for (long n = std::min(most_w / screen_width_px, most_h / screen_height_px); n >= 1; --n) {
+        const long picture_height = n * screen_height_px;
+        const long height = (picture_height + step - 1) / step * step;
+        if (height <= most_h) {
+            place_image(n * screen_width_px, height, picture_height, layout);
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -53,8 +70,11 @@ Layout fit_picture(const winsize& size, bool pixel_protocol, const ImageFit& fit
     const long cw = layout.cell_width_px;
     const long ch = layout.cell_height_px;
     if (pixel_protocol) {
-        fit_image(shape_of(fit.aspect), std::min<long>(layout.columns * cw, limit_w),
-                  std::min<long>(below_text * ch, limit_h), step, layout);
+        const long most_w = std::min<long>(layout.columns * cw, limit_w);
+        const long most_h = std::min<long>(below_text * ch, limit_h);
+        if (fit.aspect != PixelAspect::square || !fit_whole_scale(most_w, most_h, step, layout)) {
+            fit_image(shape_of(fit.aspect), most_w, most_h, step, layout);
+        }
         if (layout.width == 0) {
             return layout;
         }

@@ -20,6 +20,8 @@ struct Layout {
     int cell_height_px = 0;
     int image_width_px = 0;
     int image_height_px = 0;
+    // The rows of the image the page fills; black rows below it make up a whole band of sixel.
+    int picture_height_px = 0;
 
     bool operator==(const Layout&) const = default;
 };
@@ -44,8 +46,9 @@ struct ImageFit {
     int height_step = 1;
 };
 
-// The picture keeps the 4:3 shape of the original display (or its square pixels), as large as
-// fits below the text row within the limits above (and `fit.limit` for an image), centred.
+// The picture keeps the 4:3 shape of the original display, as large as fits below the text row
+// within the limits above (and `fit.limit` for an image), centred. Square pixels are drawn at the
+// largest whole-number scale that fits, or shrunk to that shape where not even the page fits.
 // Terminals that do not report their pixel size get the usual cell of 1:2. An image that cannot
 // be one step tall has no width: the caller shows symbols instead.
 Layout fit_picture(const winsize& size, bool pixel_protocol, const ImageFit& fit = {});

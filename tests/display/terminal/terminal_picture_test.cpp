@@ -274,8 +274,10 @@ TEST(TerminalLayout, AnImageIsTheLargestOfItsShapeThatFitsBelowTheText) {
         ImageFit fit;
         int width_px;  // 0: no image fits, symbols are shown instead
         int height_px;
+        int picture_px = 0;  // rows the page fills where fewer than height_px
     };
     const ImageFit sixel{{}, PixelAspect::four_by_three, 6};
+    const ImageFit square{{}, PixelAspect::square, 6};
     const auto limit = [&](int w, int h) { return ImageFit{{w, h}, sixel.aspect, 6}; };
     const std::vector<Case> cases = {
         // 38 rows of 19 pixels below the text: 722 rows, 720 of them in whole bands.
@@ -283,7 +285,15 @@ TEST(TerminalLayout, AnImageIsTheLargestOfItsShapeThatFitsBelowTheText) {
         {"wide: the height decides", {40, 200, 2000, 800}, sixel, 1013, 756},
         {"tall: the width decides", {80, 60, 600, 1600}, sixel, 600, 450},
         {"kitty needs no bands", {40, 110, 990, 760}, {}, 963, 722},
-        {"square pixels", {40, 200, 2000, 800}, {{}, PixelAspect::square, 6}, 1390, 756},
+        // Square pixels: the page at a whole scale, black rows below it to a whole band.
+        {"square pixels", {40, 200, 2000, 800}, square, 1280, 702, 700},
+        {"square pixels, and no room for the band's rows at twice",
+         {37, 200, 2000, 740},
+         square,
+         640,
+         354,
+         350},
+        {"square pixels where not even the page fits", {24, 80, 480, 312}, square, 480, 258},
         {"the terminal's own limit", {70, 200, 1200, 910}, limit(1000, 1000), 1000, 750},
         {"a huge terminal stops at four times the picture",
          {65535, 65535, 65535, 65535},
@@ -301,6 +311,7 @@ TEST(TerminalLayout, AnImageIsTheLargestOfItsShapeThatFitsBelowTheText) {
         const Layout layout = fit_picture(c.size, true, c.fit);
         EXPECT_EQ(layout.image_width_px, c.width_px) << c.what;
         EXPECT_EQ(layout.image_height_px, c.height_px) << c.what;
+        EXPECT_EQ(layout.picture_height_px, c.picture_px ? c.picture_px : c.height_px) << c.what;
         if (c.width_px == 0) {
             EXPECT_EQ(layout.width, 0) << c.what;
             continue;
