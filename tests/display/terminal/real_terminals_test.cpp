@@ -310,6 +310,11 @@ const PixelTerminal pixel_terminals[] = {
      xterm_vt340({"-fa", "DejaVu Sans Mono", "-fs", "13", "-geometry", "100x31+0+0"}),
      {},
      true},
+    {"XtermSquarePixels",
+     "xterm",
+     "XTerm",
+     xterm_vt340({"-geometry", "200x70+0+0"}),
+     {{"WIREBOX_ASPECT", "square"}}},
     {"Mlterm", "mlterm", "mlterm", {"mlterm", "-g", "120x40+0+0"}, {}},
     {"Kitty",
      "kitty",
@@ -487,10 +492,11 @@ TEST_P(PixelTerminals, ShowThePictureUprightExactAndInWholePixels) {
     EXPECT_LE(std::abs(frame.top_rows - frame.bottom_rows), 1) << describe(frame);
     EXPECT_LE(std::abs(frame.left_columns - frame.right_columns), 1) << describe(frame);
     EXPECT_GE(frame.exact, frame.lit * 97 / 100) << describe(frame);
-    // 540 x 250 of the 640 x 350 page, on a 4:3 display.
+    // 540 x 250 of the 640 x 350 page, on a 4:3 display or in square pixels.
     const double shape =
         static_cast<double>(frame.right - frame.left + 1) / (frame.bottom - frame.top + 1);
-    const double expected = (540.0 / 640 * 4) / (250.0 / 350 * 3);
+    const bool square = terminal.env.count("WIREBOX_ASPECT") != 0;
+    const double expected = square ? 540.0 / 250 : (540.0 / 640 * 4) / (250.0 / 350 * 3);
     EXPECT_NEAR(shape / expected, 1.0, 0.03) << describe(frame);
     std::cout << "[ INFO     ] " << describe(frame) << "\n";
 }
