@@ -108,14 +108,15 @@ void TerminalCanvas::append_image(std::string& out, const Layout& layout, bool f
         append_sixel(out, image_, top, bottom);
     } else {
         const std::vector<uint8_t> png = indexed_png(image_);
-        if (!png.empty()) {
-            append_cursor_to(out, layout.top, layout.left);
-            if (protocol_ == ImageProtocol::kitty) {
-                append_kitty_clear(out);
-                append_kitty_image(out, png);
-            } else {
-                append_iterm2_image(out, png, image_.width, image_.height);
-            }
+        if (png.empty()) {
+            return;  // nothing drawn: the next picture is sent whole
+        }
+        append_cursor_to(out, layout.top, layout.left);
+        if (protocol_ == ImageProtocol::kitty) {
+            append_kitty_clear(out);
+            append_kitty_image(out, png);
+        } else {
+            append_iterm2_image(out, png, image_.width, image_.height);
         }
     }
     std::swap(drawn_image_, image_);
