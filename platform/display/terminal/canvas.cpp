@@ -109,7 +109,7 @@ void TerminalCanvas::append_image(std::string& out, const Layout& layout, bool f
     } else {
         const std::vector<uint8_t> png = indexed_png(image_);
         if (png.empty()) {
-            return;  // nothing drawn: the next picture is sent whole
+            return;  // nothing drawn: the picture before stays the one to compare with
         }
         append_cursor_to(out, layout.top, layout.left);
         if (protocol_ == ImageProtocol::kitty) {
