@@ -11,6 +11,7 @@
 #include "figure_table.h"
 #include "process_figures.h"
 #include "record_figures.h"
+#include "real_terminal_figures.h"
 #include "terminal_figures.h"
 #include "window_figures.h"
 
@@ -81,6 +82,7 @@ std::vector<Section> process_sections(const std::string& part) {
     if (part.empty() || part == "terminal") {
         progress("terminal");
         sections.push_back(terminal_section());
+        sections.push_back(real_terminal_section());
     }
     if (part.empty() || part == "idle") {
         progress("idle");

@@ -1,10 +1,9 @@
 // Shows the screen in the text terminal the program was started from: the console's first row as
-// real text, the visual page below it through libchafa (pixel protocols where the terminal has
-// them, else Braille dots with the page's text as characters), and key presses decoded from the
-// bytes the terminal sends. A picture that keys already waiting would make stale is not drawn.
+// real text, the visual page below it (pixel protocols where the terminal has them, else Braille
+// dots with the page's text as characters), and key presses decoded from the bytes the terminal
+// sends. A picture that keys already waiting would make stale is not drawn.
 #include "display/display.h"
 
-#include <chafa.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -23,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/pixel_shape.h"
 #include "display/terminal/canvas.h"
 #include "display/terminal/handover.h"
 #include "display/terminal/layout.h"
@@ -69,18 +69,20 @@ class TerminalDisplay final : public Display {
         }
         wake_read_ = wake_pipe[0];
         wake_write_ = wake_pipe[1];
-        canvas_ = std::make_unique<TerminalCanvas>(environ);
+        canvas_ = std::make_unique<TerminalCanvas>(
+            environ,
+            pixel_aspect_from(std::getenv("WIREBOX_ASPECT")).value_or(PixelAspect::four_by_three));
         // The title says what runs and how to end it, as the window's does.
         enter_ = std::string(enter_sequence) + title_set(window_title(program));
         leave_ = std::string(leave_sequence) + std::string(title_given_back);
         take_terminal(saved, raw_keys(saved), {enter_, leave_}, wake_write_);
-        if (!canvas_->pixel_protocol()) {
+        if (canvas_->protocol() == ImageProtocol::none) {
             const SixelSupport sixel =
                 terminal_sixel_support(STDIN_FILENO, STDOUT_FILENO, probe_wait_ms, early_input_);
             if (sixel.sixel) {
                 canvas_->use_sixel();
             }
-            if (sixel.max_width_px > 0) {
+            if (sixel.limited) {
                 canvas_->limit_images({sixel.max_width_px, sixel.max_height_px});
             }
         }
@@ -237,7 +239,7 @@ class TerminalDisplay final : public Display {
         if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
             size = winsize{};
         }
-        const Layout layout = fit_picture(size, canvas_->pixel_protocol(), canvas_->image_limit());
+        const Layout layout = canvas_->layout_for(size);
         full = full || !drawn_ || layout != drawn_layout_;
         const bool picture_changed =
             full || shown_ != drawn_shown_ || text_runs_ != drawn_text_runs_;
@@ -253,7 +255,7 @@ class TerminalDisplay final : public Display {
             append_text_row(out, text_, layout, canvas_->canvas_mode());
         }
         if (picture_changed && layout.width > 0) {
-            append_picture(out, layout);
+            canvas_->append_picture(out, layout, shown_, text_runs_, full);
         }
         out += "\x1b[0m\x1b[?2026l";
         write_to_terminal(out);
@@ -262,30 +264,6 @@ class TerminalDisplay final : public Display {
         drawn_shown_ = shown_;
         drawn_text_ = text_;
         drawn_text_runs_ = text_runs_;
-    }
-
-    void append_picture(std::string& out, const Layout& layout) {
-        const std::string printed = canvas_->render(layout, shown_, text_runs_);
-        const std::string_view text(printed);
-        if (canvas_->pixel_mode() == CHAFA_PIXEL_MODE_KITTY) {
-            out += "\x1b_Ga=d\x1b\\";  // the previous picture's placement goes
-        }
-        if (canvas_->pixel_protocol()) {
-            append_cursor_to(out, layout.top, layout.left);
-            out += text;
-        } else {
-            // One line of symbols per row, each placed at the picture's left edge.
-            size_t begin = 0;
-            for (int row = 0; row < layout.height && begin <= text.size(); ++row) {
-                size_t end = text.find('\n', begin);
-                if (end == std::string_view::npos) {
-                    end = text.size();
-                }
-                append_cursor_to(out, layout.top + row, layout.left);
-                out += text.substr(begin, end - begin);
-                begin = end + 1;
-            }
-        }
     }
 
     bool open_ = false;

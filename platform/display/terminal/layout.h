@@ -3,9 +3,12 @@
 
 #include <sys/ioctl.h>
 
+#include "display/pixel_shape.h"
+
 namespace wirebox {
 
-// The picture's place in terminal cells (0-based), and the size of a cell in pixels.
+// The picture's place in terminal cells (0-based), the size of a cell in pixels, and for an image
+// its own size in pixels, which need not fill its cells.
 struct Layout {
     int columns = 0;
     int rows = 0;
@@ -15,6 +18,10 @@ struct Layout {
     int height = 0;
     int cell_width_px = 0;
     int cell_height_px = 0;
+    int image_width_px = 0;
+    int image_height_px = 0;
+    // The rows of the image the page fills; black rows below it make up a whole band of sixel.
+    int picture_height_px = 0;
 
     bool operator==(const Layout&) const = default;
 };
@@ -32,9 +39,18 @@ struct ImageLimit {
     int height_px = max_image_height_px;
 };
 
+struct ImageFit {
+    ImageLimit limit{};
+    PixelAspect aspect = PixelAspect::four_by_three;
+    // Sixel draws six rows at a time: a height that is not a multiple would be cut or stretched.
+    int height_step = 1;
+};
+
 // The picture keeps the 4:3 shape of the original display, as large as fits below the text row
-// within the limits above (and `limit` for an image), centred. Terminals that do not report their
-// pixel size get the usual cell of 1:2.
-Layout fit_picture(const winsize& size, bool pixel_protocol, ImageLimit limit = {});
+// within the limits above (and `fit.limit` for an image), centred. Square pixels are drawn at the
+// largest whole-number scale that fits, or shrunk to that shape where not even the page fits.
+// Terminals that do not report their pixel size get the usual cell of 1:2. An image that cannot
+// be one step tall has no width: the caller shows symbols instead.
+Layout fit_picture(const winsize& size, bool pixel_protocol, const ImageFit& fit = {});
 
 }  // namespace wirebox

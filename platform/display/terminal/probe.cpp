@@ -16,13 +16,16 @@ namespace {
 // VT100 line answers the last, so its answer ends the wait even where the others go unanswered.
 constexpr std::string_view requests = "\x1b[c\x1b[?2;1;0S\x1b[5n";
 
+// Beyond any size a terminal has: larger numbers stop here rather than wrap to small ones.
+constexpr unsigned most_parameter = 1u << 20;
+
 // The numbers of a CSI answer after its "\x1b[?", up to its final byte.
 std::vector<unsigned> parameters(const std::string& answer) {
     std::vector<unsigned> out;
     unsigned value = 0;
     for (size_t i = 3; i + 1 < answer.size(); ++i) {
         if (answer[i] >= '0' && answer[i] <= '9') {
-            value = value * 10 + static_cast<unsigned>(answer[i] - '0');
+            value = std::min(most_parameter, value * 10 + static_cast<unsigned>(answer[i] - '0'));
         } else {
             out.push_back(value);
             value = 0;
@@ -98,9 +101,12 @@ SixelSupport terminal_sixel_support(int in_fd, int out_fd, int timeout_ms,
                 if (answer && sequence.back() == 'S') {
                     // "\x1b[?2;0;W;HS": item 2 (sixel geometry), status 0 (success).
                     const std::vector<unsigned> p = parameters(sequence);
-                    if (p.size() == 4 && p[0] == 2 && p[1] == 0 && p[2] > 0 && p[3] > 0) {
-                        support.max_width_px = static_cast<int>(std::min(p[2], 65535u));
-                        support.max_height_px = static_cast<int>(std::min(p[3], 65535u));
+                    // A limit too small for a picture is taken as it is: the picture is then
+                    // drawn in Braille.
+                    if (p.size() == 4 && p[0] == 2 && p[1] == 0) {
+                        support.limited = true;
+                        support.max_width_px = static_cast<int>(p[2]);
+                        support.max_height_px = static_cast<int>(p[3]);
                     }
                     continue;
                 }

@@ -8,7 +8,8 @@ namespace wirebox {
 
 struct SixelSupport {
     bool sixel = false;
-    // The largest image the terminal takes, in pixels, where it says; else 0.
+    // The largest image the terminal takes, in pixels, where it says (`limited`).
+    bool limited = false;
     int max_width_px = 0;
     int max_height_px = 0;
 };

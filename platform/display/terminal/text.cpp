@@ -1,6 +1,7 @@
 #include "display/terminal/text.h"
 
 #include <algorithm>
+#include <array>
 
 #include "keys/cp866.h"
 #include "screen/palette.h"
@@ -32,7 +33,67 @@ void append_colours(std::string& out, uint8_t attr, ChafaCanvasMode mode) {
            std::to_string(40 + ansi[bg]) + 'm';
 }
 
+// The nearest of the 240 colours past a 256-colour terminal's own sixteen: its 6 x 6 x 6 cube
+// and its 24 greys, which are the same in every such terminal.
+constexpr std::array<int, 16> nearest_of_240 = [] {
+    std::array<int, 16> out{};
+    constexpr int levels[6] = {0, 95, 135, 175, 215, 255};
+    for (size_t c = 0; c < out.size(); ++c) {
+        const int rgb[3] = {static_cast<int>(palette_rgb[c] >> 16),
+                            static_cast<int>(palette_rgb[c] >> 8 & 0xFF),
+                            static_cast<int>(palette_rgb[c] & 0xFF)};
+        int best = -1;
+        long best_distance = 0;
+        for (int index = 16; index < 256; ++index) {
+            int candidate[3];
+            if (index < 232) {
+                const int n = index - 16;
+                candidate[0] = levels[n / 36];
+                candidate[1] = levels[n / 6 % 6];
+                candidate[2] = levels[n % 6];
+            } else {
+                candidate[0] = candidate[1] = candidate[2] = 8 + 10 * (index - 232);
+            }
+            long distance = 0;
+            for (int i = 0; i < 3; ++i) {
+                distance += static_cast<long>(rgb[i] - candidate[i]) * (rgb[i] - candidate[i]);
+            }
+            if (best < 0 || distance < best_distance) {
+                best = index;
+                best_distance = distance;
+            }
+        }
+        out[c] = best;
+    }
+    return out;
+}();
+
 }  // namespace
+
+void append_foreground(std::string& out, uint8_t colour, ChafaCanvasMode mode) {
+    colour &= 0x0F;
+    switch (mode) {
+        case CHAFA_CANVAS_MODE_TRUECOLOR: {
+            const uint32_t v = palette_rgb[colour];
+            out += "\x1b[38;2;" + std::to_string(v >> 16) + ';' + std::to_string((v >> 8) & 0xFF) +
+                   ';' + std::to_string(v & 0xFF) + 'm';
+            return;
+        }
+        case CHAFA_CANVAS_MODE_INDEXED_256:
+        case CHAFA_CANVAS_MODE_INDEXED_240:
+            out += "\x1b[38;5;" + std::to_string(nearest_of_240[colour]) + 'm';
+            return;
+        case CHAFA_CANVAS_MODE_FGBG:
+        case CHAFA_CANVAS_MODE_FGBG_BGFG:
+            return;
+        default: {
+            constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+            const bool bright = colour >= 8 && mode != CHAFA_CANVAS_MODE_INDEXED_8;
+            out += "\x1b[" + std::to_string((bright ? 90 : 30) + ansi[colour & 7]) + 'm';
+            return;
+        }
+    }
+}
 
 bool same_row(const TextRow& a, const TextRow& b) {
     return std::equal(a.begin(), a.end(), b.begin(),

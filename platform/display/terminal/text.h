@@ -22,6 +22,9 @@ bool same_row(const TextRow& a, const TextRow& b);
 
 void append_cursor_to(std::string& out, int row, int column);
 
+// Sets the colour of what is written next to palette colour `colour`, as near as `mode` shows it.
+void append_foreground(std::string& out, uint8_t colour, ChafaCanvasMode mode);
+
 // The message row on the terminal's first line: above the picture's left edge when it fits, else
 // moved left as far as it must, in the colours `mode` can show.
 void append_text_row(std::string& out, const TextRow& row, const Layout& layout,

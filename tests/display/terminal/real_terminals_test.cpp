@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,6 +22,7 @@
 #include "display/window/x_desktop.h"
 #include "keys/cp866.h"
 #include "screen/page.h"
+#include "screen/palette.h"
 #include "support/png_read.h"
 #include "support/process.h"
 #include "support/scratch.h"
@@ -266,71 +270,244 @@ bool installed(const std::string& tool) {
     return shell_output("command -v " + tool + " 2>/dev/null").size() > 0;
 }
 
-TEST(RealTerminals, XtermAsAVt340ShowsTheFrameWholeInSixel) {
-    if (!XDesktop::xvfb_installed() || !installed("xterm")) {
-        GTEST_SKIP() << "needs Xvfb and xterm (Debian packages xvfb, xterm)";
+// A terminal that shows pixels, started on a private X server with boxfaces in it.
+struct PixelTerminal {
+    std::string name;     // of the test case
+    std::string package;  // the Debian package that has argv[0]
+    std::string window_class;
+    std::vector<std::string> argv;  // the command to run follows
+    std::map<std::string, std::string> env;
+    // Rows a multiple of 4 bytes long were the only ones libchafa read right.
+    bool width_not_multiple_of_4 = false;
+};
+
+// A grey background shows where the picture's black ends.
+std::vector<std::string> xterm_vt340(std::vector<std::string> more) {
+    std::vector<std::string> argv = {"xterm", "-ti", "vt340", "-bg", "gray50"};
+    argv.insert(argv.end(), more.begin(), more.end());
+    return argv;
+}
+
+const PixelTerminal pixel_terminals[] = {
+    {"XtermDefaultFont120x40", "xterm", "XTerm", xterm_vt340({"-geometry", "120x40+0+0"}), {}},
+    {"XtermDefaultFont200x70", "xterm", "XTerm", xterm_vt340({"-geometry", "200x70+0+0"}), {}},
+    // Pictures 963, 861 and 851 pixels wide.
+    {"XtermDejaVu11",
+     "xterm",
+     "XTerm",
+     xterm_vt340({"-fa", "DejaVu Sans Mono", "-fs", "11", "-geometry", "110x40+0+0"}),
+     {},
+     true},
+    {"XtermDejaVu10",
+     "xterm",
+     "XTerm",
+     xterm_vt340({"-fa", "DejaVu Sans Mono", "-fs", "10", "-geometry", "150x40+0+0"}),
+     {},
+     true},
+    {"XtermDejaVu13",
+     "xterm",
+     "XTerm",
+     xterm_vt340({"-fa", "DejaVu Sans Mono", "-fs", "13", "-geometry", "100x31+0+0"}),
+     {},
+     true},
+    {"XtermSquarePixels",
+     "xterm",
+     "XTerm",
+     xterm_vt340({"-geometry", "200x70+0+0"}),
+     {{"WIREBOX_ASPECT", "square"}}},
+    {"Mlterm", "mlterm", "mlterm", {"mlterm", "-g", "120x40+0+0"}, {}},
+    {"Kitty",
+     "kitty",
+     "kitty",
+     {"kitty", "-o", "initial_window_width=100c", "-o", "initial_window_height=35c"},
+     {{"LIBGL_ALWAYS_SOFTWARE", "1"}}},
+    {"Konsole", "konsole", "konsole", {"konsole", "--nofork"}, {{"QT_QPA_PLATFORM", "xcb"}}},
+};
+
+// The picture's colours as a terminal shows them: sixel's percent steps move a channel by 1.
+int nearest_palette_colour(uint32_t rgb) {
+    for (int c = 0; c < 16; ++c) {
+        bool near = true;
+        for (const int shift : {16, 8, 0}) {
+            const int got = static_cast<int>(rgb >> shift & 0xFF);
+            const int want = static_cast<int>(palette_rgb[c] >> shift & 0xFF);
+            near = near && std::abs(got - want) <= 2;
+        }
+        if (near) {
+            return c;
+        }
     }
+    return -1;
+}
+
+// The light cyan frame of boxfaces' viewport as it is on the screen.
+struct Frame {
+    int left = 0, top = 0, right = -1, bottom = -1;  // outer edges, inclusive
+    // Thickness of each side along its whole length; -1 where it varies (a slanted or broken
+    // side), 0 where it is missing.
+    int top_rows = 0, bottom_rows = 0, left_columns = 0, right_columns = 0;
+    int lit = 0, exact = 0;  // pixels not black inside it, and of them those of the palette
+    int yellow = 0;          // the filled face
+    int picture_width = 0;   // the black around the frame, where the terminal's background is not
+
+    bool found() const { return right - left > 100 && bottom - top > 50; }
+};
+
+Frame find_frame(const Screenshot& shot) {
+    Frame f;
+    f.left = shot.width, f.top = shot.height;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            if (nearest_palette_colour(shot.at(x, y)) == 11) {
+                f.left = std::min(f.left, x), f.right = std::max(f.right, x);
+                f.top = std::min(f.top, y), f.bottom = std::max(f.bottom, y);
+            }
+        }
+    }
+    if (!f.found()) {
+        return f;
+    }
+    const auto frame = [&](int x, int y) { return nearest_palette_colour(shot.at(x, y)) == 11; };
+    // A side's thickness at one place along it: frame pixels in from the edge.
+    const auto run = [&](int x, int y, int dx, int dy) {
+        int n = 0;
+        while (n < 40 && frame(x + dx * n, y + dy * n)) {
+            ++n;
+        }
+        return n;
+    };
+    const auto same_along = [](const std::vector<int>& runs) {
+        return std::all_of(runs.begin(), runs.end(), [&](int n) { return n == runs.front(); })
+                   ? runs.front()
+                   : -1;
+    };
+    std::vector<int> top, bottom, left, right;
+    // Along each side, away from the corners where the other sides cross.
+    for (int x = f.left + 40; x <= f.right - 40; ++x) {
+        top.push_back(run(x, f.top, 0, 1));
+        bottom.push_back(run(x, f.bottom, 0, -1));
+    }
+    for (int y = f.top + 40; y <= f.bottom - 40; ++y) {
+        left.push_back(run(f.left, y, 1, 0));
+        right.push_back(run(f.right, y, -1, 0));
+    }
+    const int middle = (f.top + f.bottom) / 2;
+    int picture_left = f.left, picture_right = f.right;
+    while (picture_left > 0 && shot.at(picture_left - 1, middle) == 0) {
+        --picture_left;
+    }
+    while (picture_right + 1 < shot.width && shot.at(picture_right + 1, middle) == 0) {
+        ++picture_right;
+    }
+    f.picture_width = picture_right - picture_left + 1;
+    f.top_rows = same_along(top), f.bottom_rows = same_along(bottom);
+    f.left_columns = same_along(left), f.right_columns = same_along(right);
+    for (int y = f.top; y <= f.bottom; ++y) {
+        for (int x = f.left; x <= f.right; ++x) {
+            const uint32_t rgb = shot.at(x, y);
+            if (rgb != 0) {
+                ++f.lit;
+                const int c = nearest_palette_colour(rgb);
+                f.exact += c >= 0;
+                f.yellow += c == 14;
+            }
+        }
+    }
+    return f;
+}
+
+std::string describe(const Frame& f) {
+    std::ostringstream out;
+    out << "frame (" << f.left << ", " << f.top << ") to (" << f.right << ", " << f.bottom
+        << "), sides top " << f.top_rows << " bottom " << f.bottom_rows << " left "
+        << f.left_columns << " right " << f.right_columns << ", " << f.exact << " of " << f.lit
+        << " lit pixels exact, picture " << f.picture_width << " pixels wide";
+    return out.str();
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class PixelTerminals : public testing::TestWithParam<PixelTerminal> {};
+
+// boxfaces after 1 and a key (abcd in front, its faces filled), in each terminal that shows
+// pixels: the frame four straight lines of even thickness in exactly its colour, the picture in
+// exact palette colours and at the display's shape.
+TEST_P(PixelTerminals, ShowThePictureUprightExactAndInWholePixels) {
+    const PixelTerminal& terminal = GetParam();
+    if (!XDesktop::xvfb_installed() || !installed("xdotool")) {
+        GTEST_SKIP() << "needs Xvfb and xdotool (Debian packages xvfb, xdotool)";
+    }
+    if (!installed(terminal.argv.front())) {
+        GTEST_SKIP() << terminal.argv.front() << " is not installed (Debian package "
+                     << terminal.package << ")";
+    }
+    const std::string command =
+        "WIREBOX_DISPLAY=terminal " + shell_quote(bin_path("boxfaces")) + "; sleep 600";
     XDesktop desktop;
     ASSERT_TRUE(desktop.ok()) << desktop.problem();
-    // 200 x 70 cells of the 6 x 13 font leave room for the picture at more than its own size.
-    const Child xterm(
-        {"xterm", "-ti", "vt340", "-geometry", "200x70+0+0", "-e", "sh", "-c",
-         "WIREBOX_DISPLAY=terminal " + shell_quote(bin_path("boxmove")) + "; sleep 600"},
-        desktop.env({{"LANG", "C.UTF-8"}}), desktop.dir(), desktop.dir() + "/stderr.txt");
-    // The frame's colour (55FFFF), give or take what the sixel palette rounds.
-    const auto frame_colour = [](uint32_t rgb) {
-        return (rgb >> 16) < 0x70 && ((rgb >> 8) & 0xFF) > 0xE0 && (rgb & 0xFF) > 0xE0;
-    };
+    std::vector<std::string> argv = terminal.argv;
+    argv.insert(argv.end(), {"-e", "sh", "-c", command});
+    const std::string errors = desktop.dir() + "/stderr.txt";
+    // The terminal back end refuses a locale that cannot show its characters.
+    std::map<std::string, std::string> env = terminal.env;
+    env.emplace("LANG", "C.UTF-8");
+    const Child child(argv, desktop.env(env), desktop.dir(), errors);
+    std::string window;
+    ASSERT_TRUE(eventually([&] {
+        return desktop.run({"xdotool", "search", "--onlyvisible", "--class", terminal.window_class},
+                           &window) == 0 &&
+               !window.empty();
+    })) << "no window; the terminal said: "
+        << file_text(errors);
+    window = window.substr(0, window.find('\n'));
+    // The question's picture first: keys typed before the program reads them would be lost
+    // to the terminal's start-up.
+    ASSERT_TRUE(eventually([&] { return find_frame(desktop.screenshot()).found(); }))
+        << "no frame on the screen; the terminal said: " << file_text(errors);
+    ASSERT_TRUE(desktop.type(window, {"1"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(desktop.type(window, {"x"}));
+    // The image arrives band by band: it is whole once two looks agree.
+    Frame frame, previous;
     Screenshot shot;
-    int left = 0, top = 0, right = 0, bottom = 0;
-    const auto find_frame = [&] {
-        shot = desktop.screenshot();
-        left = shot.width, top = shot.height, right = -1, bottom = -1;
-        for (int y = 0; y < shot.height; ++y) {
-            for (int x = 0; x < shot.width; ++x) {
-                if (frame_colour(shot.at(x, y))) {
-                    left = std::min(left, x), right = std::max(right, x);
-                    top = std::min(top, y), bottom = std::max(bottom, y);
-                }
-            }
-        }
-        return std::array<int, 4>{left, top, right, bottom};
-    };
-    // The image arrives band by band: the frame is whole once two looks agree.
-    std::array<int, 4> previous{};
     const bool shown = eventually([&] {
-        const std::array<int, 4> now = find_frame();
-        const bool same = now == previous;
-        previous = now;
-        return same && right - left > 540 && bottom - top > 250;
+        shot = desktop.screenshot();
+        frame = find_frame(shot);
+        const bool same =
+            frame.found() && frame.yellow > 0 && describe(frame) == describe(previous);
+        previous = frame;
+        return same;
     });
-    ASSERT_TRUE(shown) << "no frame on the screen; xterm said: " << [&] {
-        std::ifstream in(desktop.dir() + "/stderr.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }();
-    // A frame edge may be drawn a few screen pixels thick; it must have no gap anywhere.
-    const auto lit_near = [&](int x, int y, int dx, int dy) {
-        for (int step = 0; step <= 3; ++step) {
-            if (frame_colour(shot.at(x + dx * step, y + dy * step))) {
-                return true;
-            }
-        }
-        return false;
-    };
-    int gaps = 0;
-    for (int x = left; x <= right; ++x) {
-        gaps += !lit_near(x, top, 0, 1) + !lit_near(x, bottom, 0, -1);
+    ASSERT_TRUE(shown) << "no filled picture: " << describe(frame)
+                       << "; the terminal said: " << file_text(errors);
+    // kitty says so when a picture too large for it ends an update it gave up on.
+    EXPECT_EQ(file_text(errors).find("Pending mode"), std::string::npos) << file_text(errors);
+    if (terminal.width_not_multiple_of_4) {
+        EXPECT_NE(frame.picture_width % 4, 0) << describe(frame);
     }
-    for (int y = top; y <= bottom; ++y) {
-        gaps += !lit_near(left, y, 1, 0) + !lit_near(right, y, -1, 0);
-    }
-    EXPECT_EQ(gaps, 0);
-    // The frame keeps the picture's shape on a 4:3 display: 540 x 250 of 640 x 350.
-    const double shape = static_cast<double>(right - left) / (bottom - top);
-    EXPECT_NEAR(shape, (539.0 / 640 * 4) / (249.0 / 350 * 3), 0.05);
+    EXPECT_GT(frame.top_rows, 0) << describe(frame);
+    EXPECT_GT(frame.left_columns, 0) << describe(frame);
+    EXPECT_LE(std::abs(frame.top_rows - frame.bottom_rows), 1) << describe(frame);
+    EXPECT_LE(std::abs(frame.left_columns - frame.right_columns), 1) << describe(frame);
+    EXPECT_GE(frame.exact, frame.lit * 97 / 100) << describe(frame);
+    // 540 x 250 of the 640 x 350 page, on a 4:3 display or in square pixels.
+    const double shape =
+        static_cast<double>(frame.right - frame.left + 1) / (frame.bottom - frame.top + 1);
+    const bool square = terminal.env.count("WIREBOX_ASPECT") != 0;
+    const double expected = square ? 540.0 / 250 : (540.0 / 640 * 4) / (250.0 / 350 * 3);
+    EXPECT_NEAR(shape / expected, 1.0, 0.03) << describe(frame);
+    std::cout << "[ INFO     ] " << describe(frame) << "\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(RealTerminals, PixelTerminals, testing::ValuesIn(pixel_terminals),
+                         [](const testing::TestParamInfo<PixelTerminal>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace wirebox::test

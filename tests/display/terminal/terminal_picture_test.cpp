@@ -257,34 +257,71 @@ TEST(DotPicture, LinesOverAFillKeepTheirColourAndTheyWin) {
     }
 }
 
-TEST(TerminalLayout, CanvasStaysWithinWhatCanBeShown) {
+TEST(TerminalLayout, SymbolsStayWithinWhatCanBeShown) {
+    for (const winsize& size : {winsize{65535, 65535, 65535, 65535}, winsize{1000, 2000, 0, 0}}) {
+        const Layout layout = fit_picture(size, false);
+        EXPECT_LE(layout.left + layout.width, layout.columns);
+        EXPECT_LE(layout.top + layout.height, layout.rows);
+        EXPECT_LE(layout.width, max_symbol_columns);
+        EXPECT_EQ(layout.height, max_symbol_rows) << "as large as is useful";
+    }
+}
+
+TEST(TerminalLayout, AnImageIsTheLargestOfItsShapeThatFitsBelowTheText) {
     struct Case {
-        winsize size;
-        bool pixels;
-        int most_width_px;
-        int most_height_px;
+        const char* what;
+        winsize size;  // rows, columns, pixels across, pixels down
+        ImageFit fit;
+        int width_px;  // 0: no image fits, symbols are shown instead
+        int height_px;
+        int picture_px = 0;  // rows the page fills where fewer than height_px
     };
+    const ImageFit sixel{{}, PixelAspect::four_by_three, 6};
+    const ImageFit square{{}, PixelAspect::square, 6};
+    const auto limit = [&](int w, int h) { return ImageFit{{w, h}, sixel.aspect, 6}; };
     const std::vector<Case> cases = {
-        {{65535, 65535, 65535, 65535}, true, max_image_width_px, max_image_height_px},
-        {{65535, 65535, 65535, 65535}, false, 0, 0},
-        {{1000, 2000, 0, 0}, false, 0, 0},
-        {{24, 80, 65535, 65535}, true, max_image_width_px, max_image_height_px},
-        {{2, 1, 65535, 65535}, true, max_image_width_px, max_image_height_px},
+        // 38 rows of 19 pixels below the text: 722 rows, 720 of them in whole bands.
+        {"xterm with a scalable font", {40, 110, 990, 760}, sixel, 963, 720},
+        {"wide: the height decides", {40, 200, 2000, 800}, sixel, 1013, 756},
+        {"tall: the width decides", {80, 60, 600, 1600}, sixel, 600, 450},
+        {"kitty needs no bands", {40, 110, 990, 760}, {}, 963, 722},
+        // Square pixels: the page at a whole scale, black rows below it to a whole band.
+        {"square pixels", {40, 200, 2000, 800}, square, 1280, 702, 700},
+        {"square pixels, and no room for the band's rows at twice",
+         {37, 200, 2000, 740},
+         square,
+         640,
+         354,
+         350},
+        {"square pixels where not even the page fits", {24, 80, 480, 312}, square, 480, 258},
+        {"the terminal's own limit", {70, 200, 1200, 910}, limit(1000, 1000), 1000, 750},
+        {"a huge terminal stops at four times the picture",
+         {65535, 65535, 65535, 65535},
+         sixel,
+         max_image_width_px,
+         max_image_height_px},
+        {"a limit past any screen", {40, 110, 990, 760}, limit(1 << 30, 1 << 30), 963, 720},
+        {"smaller than the page is still an image", {24, 80, 480, 312}, sixel, 381, 282},
+        {"a limit under one band", {40, 110, 990, 760}, limit(640, 5), 0, 0},
+        {"no limit at all", {40, 110, 990, 760}, limit(0, 0), 0, 0},
+        {"a negative limit", {40, 110, 990, 760}, limit(-1, -7), 0, 0},
+        {"no room below the text", {2, 80, 800, 40}, sixel, 0, 0},
     };
     for (const Case& c : cases) {
-        const Layout layout = fit_picture(c.size, c.pixels);
-        const std::string what = std::to_string(c.size.ws_col) + " x " +
-                                 std::to_string(c.size.ws_row) + (c.pixels ? " image" : " symbols");
-        EXPECT_LE(layout.left + layout.width, layout.columns) << what;
-        EXPECT_LE(layout.top + layout.height, layout.rows) << what;
-        if (c.pixels) {
-            EXPECT_LE(layout.width * layout.cell_width_px, c.most_width_px) << what;
-            EXPECT_LE(layout.height * layout.cell_height_px, c.most_height_px) << what;
-        } else {
-            EXPECT_LE(layout.width, max_symbol_columns) << what;
-            EXPECT_LE(layout.height, max_symbol_rows) << what;
-            EXPECT_GE(layout.height, max_symbol_rows - 1) << what << ": as large as is useful";
+        const Layout layout = fit_picture(c.size, true, c.fit);
+        EXPECT_EQ(layout.image_width_px, c.width_px) << c.what;
+        EXPECT_EQ(layout.image_height_px, c.height_px) << c.what;
+        EXPECT_EQ(layout.picture_height_px, c.picture_px ? c.picture_px : c.height_px) << c.what;
+        if (c.width_px == 0) {
+            EXPECT_EQ(layout.width, 0) << c.what;
+            continue;
         }
+        EXPECT_EQ(layout.image_height_px % c.fit.height_step, 0) << c.what;
+        EXPECT_LE(layout.left + layout.width, layout.columns) << c.what;
+        EXPECT_LE(layout.top + layout.height, layout.rows - 1)
+            << c.what << ": the last row stays free";
+        EXPECT_GE(layout.width * layout.cell_width_px, layout.image_width_px) << c.what;
+        EXPECT_GE(layout.height * layout.cell_height_px, layout.image_height_px) << c.what;
     }
 }
 

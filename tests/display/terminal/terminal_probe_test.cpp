@@ -27,6 +27,9 @@ TEST(TerminalProbe, ReadsTheAnswersAndHandsOnEverythingElse) {
         {"xterm as itself", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c" + status, false, 0, 0, ""},
         {"attribute 4 only as part of 14 or 40", "\x1b[?62;14;40c" + status, false, 0, 0, ""},
         {"a geometry request that failed", "\x1b[?62;4c\x1b[?2;3;0S" + status, true, 0, 0, ""},
+        {"numbers past 2^32 stop rather than wrap", "\x1b[?2;0;4294967297;99999999999S" + status,
+         false, 1 << 20, 1 << 20, ""},
+        {"a limit of nothing is a limit", "\x1b[?2;0;0;5S" + status, false, 0, 5, ""},
         {"only the status report", status, false, 0, 0, ""},
         {"keys typed before, between and after the answers",
          "q\x1b[A"
