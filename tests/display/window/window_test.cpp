@@ -503,7 +503,14 @@ TEST_F(WindowTest, HoldKeepsTheFinalPictureUntilAKeyOrTheWindowCloses) {
         EXPECT_FALSE(boxgrow->wait(std::chrono::milliseconds(500), status)) << "it ended at once";
         const GifMovie movie = read_gif(recording);
         ASSERT_TRUE(movie.ok) << movie.error;
-        EXPECT_EQ(movie.frames.size(), 9u) << "the ninth picture was shown";
+        // Pictures shown for less than 2 cs fold into the next frame; the last is the ninth.
+        ASSERT_FALSE(movie.frames.empty());
+        const PngImage ninth = read_png(dir_ + "/shots/00000009.png");
+        ASSERT_TRUE(ninth.ok);
+        EXPECT_EQ(people_picture_mismatch(ninth.pixels, movie.frames.back().picture.data(),
+                                          movie.width, movie.height),
+                  "")
+            << "the ninth picture was shown";
         if (by_key) {
             ASSERT_TRUE(desktop_->type(window, {"space"}));
         } else {
