@@ -60,13 +60,17 @@ add_library(GIF::GIF ALIAS web_gif)
 set(CMAKE_C_FLAGS_RELEASE "-Oz -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
 add_compile_options(-flto)
-# The programs' JavaScript is compressed after the link with Debian's Terser.
+# Every file of the site is minified (web/make/minify.mjs), the JavaScript with Debian's Terser and
+# the style with its clean-css.
 find_program(WIREBOX_NODE node REQUIRED)
-find_file(WIREBOX_TERSER bundle.min.cjs PATHS /usr/share/nodejs/terser/dist NO_DEFAULT_PATH
-          NO_CMAKE_FIND_ROOT_PATH)
-if(NOT WIREBOX_TERSER)
-  message(FATAL_ERROR "Terser was not found in /usr/share/nodejs: install Debian's node-terser package.")
-endif()
+foreach(minifier IN ITEMS terser clean-css)
+  find_file(WIREBOX_MINIFIER_${minifier} package.json PATHS /usr/share/nodejs/${minifier}
+            NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH NO_CACHE)
+  if(NOT WIREBOX_MINIFIER_${minifier})
+    message(FATAL_ERROR "${minifier} was not found in /usr/share/nodejs: install Debian's "
+                        "node-${minifier} package.")
+  endif()
+endforeach()
 
 # Every program is an ES module that the page instantiates afresh for each start. getch suspends
 # the WebAssembly stack (Asyncify) until the page hands over a key, so the programs keep their
@@ -84,7 +88,7 @@ set(WIREBOX_ASYNC_CALLERS
 set(WIREBOX_ASYNC_CALLERS_boxfaces "(anonymous namespace)::pausemessage(char const*)")
 
 # Links `program` with the functions above that can wait for a key, and only those instrumented,
-# and compresses its JavaScript.
+# and minifies its JavaScript.
 function(wirebox_web_program program)
   set(list_file ${CMAKE_BINARY_DIR}/asyncify/${program}.txt)
   set(names ${WIREBOX_ASYNC_CALLERS} ${WIREBOX_ASYNC_CALLERS_${program}})
@@ -97,11 +101,11 @@ function(wirebox_web_program program)
   # After each link; the stamp is newer than the file it changed, so nothing runs twice.
   set(stamp ${CMAKE_BINARY_DIR}/minified/${program}.stamp)
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ${WIREBOX_NODE_ENV} ${WIREBOX_NODE} ${CMAKE_SOURCE_DIR}/web/make/minify.mjs ${WIREBOX_TERSER}
+    COMMAND ${WIREBOX_NODE_ENV} ${WIREBOX_NODE} ${CMAKE_SOURCE_DIR}/web/make/minify.mjs
             $<TARGET_FILE:${program}>
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${program} ${CMAKE_SOURCE_DIR}/web/make/minify.mjs
-    COMMENT "Compressing ${program}.js"
+    COMMENT "Minifying ${program}.js"
     VERBATIM)
   add_custom_target(${program}_minified ALL DEPENDS ${stamp})
   set_property(GLOBAL APPEND PROPERTY WIREBOX_WEB_PROGRAM_STAMPS ${stamp})
