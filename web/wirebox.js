@@ -296,12 +296,27 @@ function keysSoFar(entry) {
   }
 }
 
+// Apache and nginx refuse request lines past about 8 KB by default, so a longer link would not
+// open on many a host of the page; its keys go into a key script file instead.
+const longestLink = 8000;
+
+function downloadKeyScript(entry, keys, length) {
+  download(keys, 'text/plain', `${entry.name}-${timestamp(new Date())}.keys`);
+  linkLine.hidden = true;
+  setStatus(`The link to this run would be too long for many web servers (${length} ` +
+            'characters), so its keys are saved as a key script file instead.');
+}
+
 async function copyLink() {
   if (!current) {
     return;
   }
-  const link = demoLink(window.location.href, current.name, keysSoFar(current),
-                        current.demo.delay);
+  const keys = keysSoFar(current);
+  const link = demoLink(window.location.href, current.name, keys, current.demo.delay);
+  if (link.length > longestLink) {
+    downloadKeyScript(current, keys, link.length);
+    return;
+  }
   linkField.value = link;
   linkLine.hidden = false;
   try {
