@@ -169,7 +169,7 @@ async function start(name, demo = {}) {
     if (!opened) {
       pad.replaceChildren();
     }
-    saveButton.disabled = module.wireboxScreen.picture() === null;
+    saveButton.disabled = !module.wireboxScreen.hasPicture();
     recordButton.disabled = true;
     if (keyboardWasHere && !againButton.hidden) {
       againButton.focus();
@@ -228,13 +228,14 @@ function giveKeyboardBack() {
   }
 }
 
-function savePicture() {
-  const bytes = current && current.module.wireboxScreen.picture();
+async function savePicture() {
+  const entry = current;
+  const bytes = entry && await entry.module.wireboxScreen.picture();
   if (!bytes) {
     setStatus('There is no picture to save.');
     return;
   }
-  download(bytes, 'image/png', `${current.name}-${timestamp(new Date())}.png`);
+  download(bytes, 'image/png', `${entry.name}-${timestamp(new Date())}.png`);
   giveKeyboardBack();
 }
 
