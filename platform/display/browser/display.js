@@ -25,6 +25,8 @@ Module.wireboxScreen = (function () {
   var running = false;
   var opened = false;
   var keptPicture = null;
+  // Standard output's own operations while the console takes its writes.
+  var printOps = null;
   // How often the program has waited for a key, on the canvas as data-key-waits: a script that
   // types can tell when the picture for its last key is complete.
   var keyWaits = 0;
@@ -237,6 +239,27 @@ Module.wireboxScreen = (function () {
       canvas.removeEventListener('keydown', onKeyDown);
       resizeObserver.disconnect();
       keptPicture = picturePath ? readPicture(picturePath) : null;
+    },
+
+    // While `capture` holds, what the program writes to standard output goes to its console
+    // (output_capture.cpp) instead of the page's print.
+    captureOutput: function (capture) {
+      var stream = FS.getStream(1);
+      if (capture && stream && !printOps) {
+        printOps = stream.stream_ops;
+        stream.stream_ops = Object.assign({}, printOps, {
+          write: function (stream, buffer, offset, length, position) {
+            if (buffer !== HEAP8) {
+              return printOps.write(stream, buffer, offset, length, position);
+            }
+            Module['_wirebox_browser_console_write'](offset, length);
+            return length;
+          },
+        });
+      } else if (!capture && stream && printOps) {
+        stream.stream_ops = printOps;
+        printOps = null;
+      }
     },
 
     // Whether the program got as far as opening the screen.
