@@ -4,67 +4,54 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { serve } from '../../web/serve.mjs';
 import { builtPrograms, launchChromium, newPage, site, start } from './helpers.mjs';
+import { sentBefore, serveCounted, timeFirstPicture } from './traffic.mjs';
 
-let server;
-let url;
+let served;
 let browser;
-// Every connection's bytes, every path asked for in order, and the length of each file's last
-// body sent, as compressed.
-const sockets = [];
-const asked = [];
-const lengths = new Map();
 
 before(async () => {
-  ({ server, url } = await serve(site));
-  server.on('connection', (socket) => sockets.push(socket));
-  server.on('request', (request, response) => {
-    const file = new URL(request.url, url).pathname.slice(1);
-    asked.push(file);
-    const writeHead = response.writeHead;
-    response.writeHead = (status, headers) => {
-      lengths.set(file, Number(headers['Content-Length']));
-      return writeHead.call(response, status, headers);
-    };
-  });
+  served = await serveCounted(site);
   browser = await launchChromium();
 });
 
 after(async () => {
   await browser?.close();
-  server?.close();
+  served?.server.close();
 });
 
-const sent = () => sockets.reduce((sum, socket) => sum + socket.bytesWritten, 0);
 const programFiles = (name) => [`${name}.wasm`, `${name}.js`];
 
-test('before its first picture a program costs at most 1.3 times its own download', async () => {
-  const name = 'boxfaces';
-  const page = await newPage(browser, { viewport: { width: 1280, height: 900 } });
-  try {
-    const before = sent();
-    asked.length = 0;
-    await page.goto(url);
-    await start(page, name);
-    const firstPicture = sent() - before;
-    const askedBefore = [...asked];
-    assert.deepEqual(askedBefore.filter((file) => /\.wasm$/.test(file)), [`${name}.wasm`]);
-    const program = programFiles(name).reduce((sum, file) => sum + lengths.get(file), 0);
-    assert.ok(firstPicture <= 1.3 * program,
-              `${firstPicture} bytes before the first picture, for a program of ${program}: ` +
-              `${askedBefore.join(' ')}`);
-
-    // Then the rest, while the program waits for its key.
-    await page.waitForFunction(() => document.documentElement.dataset.offline === 'complete',
-                               null, { timeout: 60000 });
-    for (const other of builtPrograms.filter((program) => program !== name)) {
-      for (const file of programFiles(other)) {
-        assert.ok(asked.includes(file), `${file} is kept for offline use`);
+for (const name of builtPrograms) {
+  test(`${name}: before its first picture at most 1.3 times its own download`, async () => {
+    const page = await newPage(browser, { viewport: { width: 1280, height: 900 } });
+    try {
+      await timeFirstPicture(page);
+      const since = Date.now();
+      await page.goto(served.url);
+      await start(page, name);
+      // Then the rest, while the program waits for its key.
+      await page.waitForFunction(() => document.documentElement.dataset.offline === 'complete',
+                                 null, { timeout: 60000 });
+      assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
+      const firstPicture = await page.evaluate(() => window.wireboxFirstPicture);
+      const visit = served.responses.filter((entry) => entry.arrived >= since);
+      const early = visit.filter((entry) => entry.arrived <= firstPicture);
+      assert.deepEqual(early.filter((entry) => entry.file.endsWith('.wasm')).map((e) => e.file),
+                       [`${name}.wasm`], 'no other program before the first picture');
+      const program = early.filter((entry) => programFiles(name).includes(entry.file))
+        .reduce((sum, entry) => sum + entry.length, 0);
+      const bytes = sentBefore(served.responses, since, firstPicture);
+      assert.ok(bytes <= 1.3 * program,
+                `${bytes} bytes before the first picture, for a program of ${program}: ` +
+                early.map((entry) => `${entry.file} ${entry.bytes}`).join(', '));
+      for (const other of builtPrograms.filter((program) => program !== name)) {
+        for (const file of programFiles(other)) {
+          assert.ok(visit.some((entry) => entry.file === file), `${file} is kept for offline use`);
+        }
       }
+    } finally {
+      await page.context().close();
     }
-    assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
-  } finally {
-    await page.context().close();
-  }
-});
+  });
+}
