@@ -102,22 +102,33 @@ function keep(key, body) {
   }
 }
 
+// Compressions under way, so that requests for the same file at once share one.
+const compressing = new Map();
+
+async function compress_file(handle, info, key, encoding, text) {
+  const bytes = await handle.readFile();
+  if (bytes.length !== info.size) {
+    return null;
+  }
+  const body = await compress(bytes, encoding, text);
+  keep(key, body);
+  return body;
+}
+
 // The whole open file compressed, or null when it is not the size it had (being rewritten).
 async function compressed_body(handle, info, tag, encoding, text) {
   const key = `${info.dev}:${tag}`;
-  let body = kept.get(key);
-  if (body === undefined) {
-    const bytes = await handle.readFile();
-    if (bytes.length !== info.size) {
-      return null;
-    }
-    body = await compress(bytes, encoding, text);
-    keep(key, body);
-  } else {
+  const body = kept.get(key);
+  if (body !== undefined) {
     kept.delete(key);
     kept.set(key, body);
+    return body;
   }
-  return body;
+  if (!compressing.has(key)) {
+    compressing.set(key, compress_file(handle, info, key, encoding, text)
+      .finally(() => compressing.delete(key)));
+  }
+  return compressing.get(key);
 }
 
 // Names the version of the file and the coding it is sent in.

@@ -1,7 +1,5 @@
 // Standard output taken at its file descriptor: the page's side (display.js) hands every write to
-// fd 1 back here while the graphics mode is open. Unbuffered from then on, so that text without a
-// line feed (a message ending in a carriage return) arrives at once, as into std::cout's buffer;
-// the page's own output still gathers whole lines.
+// fd 1 back here while the graphics mode is open.
 #include "session/output_capture.h"
 
 #include <emscripten.h>
@@ -16,11 +14,16 @@ EM_JS(void, wirebox_browser_capture_output, (int capture),
 
 bool captured = false;
 
+// Unbuffered from the start, before any output as setvbuf requires, so that text without a line
+// feed (a message ending in a carriage return) arrives at once, as it does into std::cout's
+// buffer natively; the page's own output still gathers whole lines.
+[[maybe_unused]] const bool unbuffered = [] {
+    return std::setvbuf(stdout, nullptr, _IONBF, 0) == 0;
+}();
+
 }  // namespace
 
 void capture_standard_output() {
-    std::fflush(stdout);
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
     wirebox_browser_capture_output(1);
     captured = true;
 }
