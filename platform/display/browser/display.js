@@ -288,7 +288,11 @@ Module.wireboxScreen = (function () {
       if (running) {
         png = Module['_wirebox_browser_save_picture']() ? readPicture('/picture.png') : null;
       }
-      return png ? compressedPng(png) : Promise.resolve(null);
+      if (!png) {
+        return Promise.resolve(null);
+      }
+      // A browser without compression streams gets the file as the program wrote it.
+      return typeof CompressionStream === 'function' ? compressedPng(png) : Promise.resolve(png);
     },
   };
 })();
