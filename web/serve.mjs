@@ -133,8 +133,8 @@ async function compressed_body(handle, info, tag, encoding, text) {
 
 // Names the version of the file and the coding it is sent in.
 function entity_tag(info, encoding) {
-  const version = [info.ino, info.size, info.mtimeMs, info.ctimeMs]
-    .map((n) => Math.round(n * 1000).toString(36)).join('-');
+  const version = [info.ino, info.size, Math.round(info.mtimeMs * 1000),
+                   Math.round(info.ctimeMs * 1000)].map((n) => n.toString(36)).join('-');
   return `"${version}${encoding ? `-${encoding}` : ''}"`;
 }
 
