@@ -35,7 +35,10 @@ test('past 8000 characters Copy link saves the key script instead',
   try {
     await page.goto(`${site.url}?program=boxmove&delay=0&keys=${encodeURIComponent(script)}`);
     await page.waitForFunction(() => document.body.dataset.program === 'boxmove');
-    await waitForKeyWait(page, 1202);
+    // Every key typed: 1201 pictures, more than the default wait allows on a busy machine.
+    await page.waitForFunction(
+      (n) => Number(document.getElementById('picture').dataset.keyWaits) >= n, 1202,
+      { timeout: 100000 });
     const [download] = await Promise.all([page.waitForEvent('download'),
                                           page.click('#copy-link')]);
     assert.match(download.suggestedFilename(), /^boxmove-\d{8}-\d{6}\.keys$/);
