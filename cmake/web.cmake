@@ -1,52 +1,15 @@
 # The browser build: what the native build finds on the system, made here for WebAssembly.
 
-# Debian ships no WebAssembly libpng, zlib or giflib, so they are built from Debian's own sources
-# (with Debian's patches), fetched once into the build tree.
+# Debian ships no WebAssembly giflib, so it is built from Debian's own sources (with Debian's
+# patches), fetched once into the build tree. PNG files need no library here: the page compresses
+# them with the browser's own deflate.
 set(WIREBOX_DEBIAN_SOURCES ${CMAKE_BINARY_DIR}/debian-sources)
 execute_process(
-  COMMAND ${CMAKE_SOURCE_DIR}/web/debian-sources ${WIREBOX_DEBIAN_SOURCES} zlib libpng1.6 giflib
+  COMMAND ${CMAKE_SOURCE_DIR}/web/debian-sources ${WIREBOX_DEBIAN_SOURCES} giflib
   RESULT_VARIABLE fetched)
 if(NOT fetched EQUAL 0)
-  message(FATAL_ERROR "The sources of zlib, libpng and giflib could not be fetched from Debian.")
+  message(FATAL_ERROR "The sources of giflib could not be fetched from Debian.")
 endif()
-
-set(zlib_dir ${WIREBOX_DEBIAN_SOURCES}/zlib)
-add_library(web_zlib STATIC
-  ${zlib_dir}/adler32.c ${zlib_dir}/compress.c ${zlib_dir}/crc32.c ${zlib_dir}/deflate.c
-  ${zlib_dir}/infback.c ${zlib_dir}/inffast.c ${zlib_dir}/inflate.c ${zlib_dir}/inftrees.c
-  ${zlib_dir}/trees.c ${zlib_dir}/uncompr.c ${zlib_dir}/zutil.c)
-target_include_directories(web_zlib SYSTEM PUBLIC ${zlib_dir})
-target_compile_options(web_zlib PRIVATE -w)
-# The CRC tables are computed at the first PNG instead of being downloaded (some 10 KB).
-target_compile_definitions(web_zlib PRIVATE DYNAMIC_CRC_TABLE)
-add_library(ZLIB::ZLIB ALIAS web_zlib)
-
-set(png_dir ${WIREBOX_DEBIAN_SOURCES}/libpng1.6)
-# The page only writes indexed pictures with a palette and pHYs: libpng's other chunks, its
-# transforms and its message texts stay out of the download.
-file(READ ${png_dir}/scripts/pnglibconf.h.prebuilt png_config)
-foreach(feature
-    WRITE_bKGD WRITE_cHRM WRITE_eXIf WRITE_gAMA WRITE_hIST WRITE_iCCP WRITE_iTXt WRITE_oFFs
-    WRITE_pCAL WRITE_sBIT WRITE_sCAL WRITE_sPLT WRITE_sRGB WRITE_tEXt WRITE_tIME WRITE_tRNS
-    WRITE_zTXt WRITE_TEXT WRITE_COMPRESSED_TEXT WRITE_UNKNOWN_CHUNKS WRITE_INTERLACING
-    WRITE_TRANSFORMS WRITE_16BIT WRITE_BGR WRITE_FILLER WRITE_INVERT WRITE_INVERT_ALPHA
-    WRITE_PACK WRITE_PACKSWAP WRITE_SHIFT WRITE_SWAP WRITE_SWAP_ALPHA WRITE_USER_TRANSFORM
-    WRITE_WEIGHTED_FILTER WRITE_CUSTOMIZE_ZTXT_COMPRESSION SIMPLIFIED_WRITE
-    SIMPLIFIED_WRITE_AFIRST SIMPLIFIED_WRITE_BGR SIMPLIFIED_WRITE_STDIO CONVERT_tIME
-    WRITE_CHECK_FOR_INVALID_INDEX WRITE_GET_PALETTE_MAX WRITE_FLUSH WRITE_OPTIMIZE_CMF
-    WRITE_CUSTOMIZE_COMPRESSION WRITE_FILTER WARNINGS ERROR_TEXT)
-  string(REPLACE "#define PNG_${feature}_SUPPORTED\n" "" png_config "${png_config}")
-endforeach()
-file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/web-png/pnglibconf.h CONTENT "${png_config}" @ONLY)
-add_library(web_png STATIC
-  ${png_dir}/png.c ${png_dir}/pngerror.c ${png_dir}/pngget.c ${png_dir}/pngmem.c
-  ${png_dir}/pngpread.c ${png_dir}/pngread.c ${png_dir}/pngrio.c ${png_dir}/pngrtran.c
-  ${png_dir}/pngrutil.c ${png_dir}/pngset.c ${png_dir}/pngtrans.c ${png_dir}/pngwio.c
-  ${png_dir}/pngwrite.c ${png_dir}/pngwtran.c ${png_dir}/pngwutil.c)
-target_include_directories(web_png SYSTEM PUBLIC ${png_dir} ${CMAKE_BINARY_DIR}/web-png)
-target_compile_options(web_png PRIVATE -w)
-target_link_libraries(web_png PUBLIC web_zlib)
-add_library(PNG::PNG ALIAS web_png)
 
 set(gif_dir ${WIREBOX_DEBIAN_SOURCES}/giflib)
 add_library(web_gif STATIC
@@ -60,13 +23,17 @@ add_library(GIF::GIF ALIAS web_gif)
 set(CMAKE_C_FLAGS_RELEASE "-Oz -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
 add_compile_options(-flto)
-# The programs' JavaScript is compressed after the link with Debian's Terser.
+# Every file of the site is minified (web/make/minify.mjs), the JavaScript with Debian's Terser and
+# the style with its clean-css.
 find_program(WIREBOX_NODE node REQUIRED)
-find_file(WIREBOX_TERSER bundle.min.cjs PATHS /usr/share/nodejs/terser/dist NO_DEFAULT_PATH
-          NO_CMAKE_FIND_ROOT_PATH)
-if(NOT WIREBOX_TERSER)
-  message(FATAL_ERROR "Terser was not found in /usr/share/nodejs: install Debian's node-terser package.")
-endif()
+foreach(minifier IN ITEMS terser clean-css)
+  find_file(WIREBOX_MINIFIER_${minifier} package.json PATHS /usr/share/nodejs/${minifier}
+            NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH NO_CACHE)
+  if(NOT WIREBOX_MINIFIER_${minifier})
+    message(FATAL_ERROR "${minifier} was not found in /usr/share/nodejs: install Debian's "
+                        "node-${minifier} package.")
+  endif()
+endforeach()
 
 # Every program is an ES module that the page instantiates afresh for each start. getch suspends
 # the WebAssembly stack (Asyncify) until the page hands over a key, so the programs keep their
@@ -84,7 +51,7 @@ set(WIREBOX_ASYNC_CALLERS
 set(WIREBOX_ASYNC_CALLERS_boxfaces "(anonymous namespace)::pausemessage(char const*)")
 
 # Links `program` with the functions above that can wait for a key, and only those instrumented,
-# and compresses its JavaScript.
+# and minifies its JavaScript.
 function(wirebox_web_program program)
   set(list_file ${CMAKE_BINARY_DIR}/asyncify/${program}.txt)
   set(names ${WIREBOX_ASYNC_CALLERS} ${WIREBOX_ASYNC_CALLERS_${program}})
@@ -97,11 +64,11 @@ function(wirebox_web_program program)
   # After each link; the stamp is newer than the file it changed, so nothing runs twice.
   set(stamp ${CMAKE_BINARY_DIR}/minified/${program}.stamp)
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ${WIREBOX_NODE_ENV} ${WIREBOX_NODE} ${CMAKE_SOURCE_DIR}/web/make/minify.mjs ${WIREBOX_TERSER}
+    COMMAND ${WIREBOX_NODE_ENV} ${WIREBOX_NODE} ${CMAKE_SOURCE_DIR}/web/make/minify.mjs
             $<TARGET_FILE:${program}>
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${program} ${CMAKE_SOURCE_DIR}/web/make/minify.mjs
-    COMMENT "Compressing ${program}.js"
+    COMMENT "Minifying ${program}.js"
     VERBATIM)
   add_custom_target(${program}_minified ALL DEPENDS ${stamp})
   set_property(GLOBAL APPEND PROPERTY WIREBOX_WEB_PROGRAM_STAMPS ${stamp})

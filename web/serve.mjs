@@ -6,11 +6,17 @@
 // A file is opened first and answered from the open file, so that one removed, replaced or cut
 // short while the site is rebuilt costs that request, never the server. Only files whose real
 // path lies inside the site are served: a symlink out of it is not found.
+//
+// Text and WebAssembly go out compressed, brotli or gzip as the browser accepts, each file
+// compressed once per version of it. Every answer carries an ETag, so that a browser that has a
+// file already (the offline copy after the page's own visit) is told so in a few bytes.
 import { constants } from 'node:fs';
 import { open, readlink, realpath, stat } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { promisify } from 'node:util';
+import zlib from 'node:zlib';
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -21,6 +27,13 @@ const types = {
   '.png': 'image/png',
   '.webmanifest': 'application/manifest+json',
 };
+
+// Types that compress; PNG files are compressed already.
+const compressible = new Set(['.html', '.js', '.mjs', '.css', '.wasm', '.webmanifest']);
+
+// Chromium's longest URL (2 MiB), and room for the headers: a demo link carries its keys in the
+// query, and every link the page makes must open.
+const longest_request_head = 2 * 1024 * 1024 + 64 * 1024;
 
 const missing = new Set(['ENOENT', 'ENOTDIR', 'ELOOP', 'ENAMETOOLONG', 'EISDIR', 'ENXIO']);
 
@@ -36,6 +49,98 @@ async function real_path_of(handle, file) {
   } catch {
     return realpath(file);
   }
+}
+
+// The coding to send for an Accept-Encoding header: 'br', 'gzip', or null for the file as it is.
+// The highest q wins, brotli on a tie; `*` stands for any coding the header does not name.
+function encoding_for(accept = '') {
+  const weights = new Map();
+  for (const part of accept.split(',')) {
+    const [name, ...parameters] = part.trim().toLowerCase().split(';');
+    const q = parameters.map((p) => /^\s*q\s*=\s*([0-9.]+)\s*$/.exec(p)).find(Boolean);
+    if (name !== '') {
+      weights.set(name.trim(), q ? Number(q[1]) : 1);
+    }
+  }
+  const weight = (name) => weights.get(name) ?? weights.get('*') ?? 0;
+  const best = ['br', 'gzip'].filter((name) => weight(name) > 0)
+    .sort((a, b) => weight(b) - weight(a))[0];
+  return best ?? null;
+}
+
+const brotli = promisify(zlib.brotliCompress);
+const gzip = promisify(zlib.gzip);
+
+function compress(bytes, encoding, text) {
+  if (encoding === 'br') {
+    return brotli(bytes, { params: {
+      [zlib.constants.BROTLI_PARAM_QUALITY]: zlib.constants.BROTLI_MAX_QUALITY,
+      [zlib.constants.BROTLI_PARAM_MODE]: text ? zlib.constants.BROTLI_MODE_TEXT
+                                               : zlib.constants.BROTLI_MODE_GENERIC,
+      [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length,
+    } });
+  }
+  return gzip(bytes, { level: zlib.constants.Z_BEST_COMPRESSION });
+}
+
+// Each version of a file is compressed once (at the best, slow settings); the versions kept are
+// bounded, the least recently sent going first. Larger files go out as they are.
+const largest_compressed_file = 16 << 20;
+const most_kept_bytes = 64 << 20;
+const kept = new Map();
+let kept_bytes = 0;
+
+function keep(key, body) {
+  kept.set(key, body);
+  kept_bytes += body.length;
+  for (const [old, bytes] of kept) {
+    if (kept_bytes <= most_kept_bytes) {
+      break;
+    }
+    kept.delete(old);
+    kept_bytes -= bytes.length;
+  }
+}
+
+// Compressions under way, so that requests for the same file at once share one.
+const compressing = new Map();
+
+async function compress_file(handle, info, key, encoding, text) {
+  const bytes = await handle.readFile();
+  if (bytes.length !== info.size) {
+    return null;
+  }
+  const body = await compress(bytes, encoding, text);
+  keep(key, body);
+  return body;
+}
+
+// The whole open file compressed, or null when it is not the size it had (being rewritten).
+async function compressed_body(handle, info, tag, encoding, text) {
+  const key = `${info.dev}:${tag}`;
+  const body = kept.get(key);
+  if (body !== undefined) {
+    kept.delete(key);
+    kept.set(key, body);
+    return body;
+  }
+  if (!compressing.has(key)) {
+    compressing.set(key, compress_file(handle, info, key, encoding, text)
+      .finally(() => compressing.delete(key)));
+  }
+  return compressing.get(key);
+}
+
+// Names the version of the file and the coding it is sent in.
+function entity_tag(info, encoding) {
+  const version = [info.ino, info.size, Math.round(info.mtimeMs * 1000),
+                   Math.round(info.ctimeMs * 1000)].map((n) => n.toString(36)).join('-');
+  return `"${version}${encoding ? `-${encoding}` : ''}"`;
+}
+
+function matches(if_none_match, tag) {
+  return if_none_match !== undefined &&
+    if_none_match.split(',').some((t) => t.trim() === '*' || t.trim().replace(/^W\//, '') === tag);
 }
 
 function send_status(response, status) {
@@ -103,8 +208,29 @@ async function answer(site, prefix, request, response) {
     if (!info.isFile() || !inside(site, await real_path_of(handle, file))) {
       throw Object.assign(new Error('not a file of the site'), { code: 'ENOENT' });
     }
-    response.writeHead(200, { 'Content-Type': type, 'Content-Length': info.size,
-                              'Cache-Control': 'no-cache' });
+    const extension = path.extname(file);
+    const varies = compressible.has(extension);
+    const encoding = varies && info.size > 0 && info.size <= largest_compressed_file
+      ? encoding_for(request.headers['accept-encoding']) : null;
+    const tag = entity_tag(info, encoding);
+    const headers = { 'Content-Type': type, 'Cache-Control': 'no-cache', ETag: tag,
+                      ...(varies ? { Vary: 'Accept-Encoding' } : {}) };
+    if (matches(request.headers['if-none-match'], tag)) {
+      response.writeHead(304, headers).end();
+      return;
+    }
+    if (encoding !== null) {
+      const body = await compressed_body(handle, info, tag, encoding, extension !== '.wasm');
+      if (body === null) {
+        response.destroy();
+        return;
+      }
+      response.writeHead(200, { ...headers, 'Content-Encoding': encoding,
+                                'Content-Length': body.length });
+      response.end(request.method === 'HEAD' ? undefined : body);
+      return;
+    }
+    response.writeHead(200, { ...headers, 'Content-Length': info.size });
     if (request.method === 'HEAD') {
       response.end();
     } else {
@@ -132,7 +258,7 @@ export async function serve(directory, port = 0, prefix = '/') {
   } catch {
     throw new Error(`there is no site at ${JSON.stringify(path.resolve(directory))}`);
   }
-  const server = createServer((request, response) => {
+  const server = createServer({ maxHeaderSize: longest_request_head }, (request, response) => {
     answer(site, prefix, request, response).catch(() => response.destroy());
   });
   return new Promise((resolve, reject) => {

@@ -220,7 +220,7 @@ async function start(name, demo = {}) {
       // Back to the top, where the list and what went wrong are.
       window.scrollTo(0, 0);
     }
-    saveButton.disabled = module.wireboxScreen.picture() === null;
+    saveButton.disabled = !module.wireboxScreen.hasPicture();
     recordButton.disabled = true;
     if (keyboardWasHere && !againButton.hidden) {
       againButton.focus();
@@ -305,13 +305,14 @@ function giveKeyboardBack() {
   }
 }
 
-function savePicture() {
-  const bytes = current && current.module.wireboxScreen.picture();
+async function savePicture() {
+  const entry = current;
+  const bytes = entry && await entry.module.wireboxScreen.picture();
   if (!bytes) {
     setStatus('There is no picture to save.');
     return;
   }
-  download(bytes, 'image/png', `${current.name}-${timestamp(new Date())}.png`);
+  download(bytes, 'image/png', `${entry.name}-${timestamp(new Date())}.png`);
   giveKeyboardBack();
 }
 
@@ -373,12 +374,27 @@ function keysSoFar(entry) {
   }
 }
 
+// Apache and nginx refuse request lines past about 8 KB by default, so a longer link would not
+// open on many a host of the page; its keys go into a key script file instead.
+const longestLink = 8000;
+
+function downloadKeyScript(entry, keys, length) {
+  download(keys, 'text/plain', `${entry.name}-${timestamp(new Date())}.keys`);
+  linkLine.hidden = true;
+  setStatus(`The link to this run would be too long for many web servers (${length} ` +
+            'characters), so its keys are saved as a key script file instead.');
+}
+
 async function copyLink() {
   if (!current) {
     return;
   }
-  const link = demoLink(window.location.href, current.name, keysSoFar(current),
-                        current.demo.delay);
+  const keys = keysSoFar(current);
+  const link = demoLink(window.location.href, current.name, keys, current.demo.delay);
+  if (link.length > longestLink) {
+    downloadKeyScript(current, keys, link.length);
+    return;
+  }
   linkField.value = link;
   linkLine.hidden = false;
   try {

@@ -47,25 +47,12 @@ constexpr int exit_display_lost = 4;
     }
 }
 
+}  // namespace
+
 void write_console(std::string_view bytes) {
     Session& s = session();
     s.screen.console.write(bytes);
     s.shown_changed();
-}
-
-}  // namespace
-
-ConsoleStreambuf::int_type ConsoleStreambuf::overflow(int_type ch) {
-    if (!traits_type::eq_int_type(ch, traits_type::eof())) {
-        const char c = traits_type::to_char_type(ch);
-        write_console(std::string_view(&c, 1));
-    }
-    return traits_type::not_eof(ch);
-}
-
-std::streamsize ConsoleStreambuf::xsputn(const char* text, std::streamsize count) {
-    write_console(std::string_view(text, static_cast<size_t>(count)));
-    return count;
 }
 
 namespace {

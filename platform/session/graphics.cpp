@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 #include <utility>
 
@@ -70,8 +69,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
         return;
     }
     s.opened(std::move(display));
-    std::cout.flush();
-    s.saved_cout = std::cout.rdbuf(&s.console_buf);
+    wirebox::capture_standard_output();
 }
 
 int16_t graphresult() {
@@ -252,7 +250,6 @@ void closegraph() {
     s.stop_recording();
     wirebox::hold_final_picture(*s.display);  // the files are whole while it waits
     s.display->close();
-    std::cout.rdbuf(s.saved_cout);
-    s.saved_cout = nullptr;
+    wirebox::release_standard_output();
     s.closed();
 }

@@ -2,9 +2,7 @@
 #pragma once
 
 #include <array>
-#include <iostream>
 #include <memory>
-#include <streambuf>
 #include <string>
 
 #include "display/display.h"
@@ -12,16 +10,9 @@
 #include "files/snapshots.h"
 #include "screen/key_queue.h"
 #include "screen/screen.h"
+#include "session/output_capture.h"
 
 namespace wirebox {
-
-// Bytes inserted into std::cout while the graphics mode is open land in the console grid and are
-// shown at the next key wait.
-class ConsoleStreambuf final : public std::streambuf {
-  protected:
-    int_type overflow(int_type ch) override;
-    std::streamsize xsputn(const char* text, std::streamsize count) override;
-};
 
 // What the display shows changes only through the methods below, so no operation can forget to
 // say so. The display is handed a picture only at a key wait, and only when it differs from the
@@ -37,8 +28,6 @@ class Session {
     Snapshots snapshots{};
     // WIREBOX_RECORD: every picture handed to the display (headless: every one it would be).
     GifRecording recording{};
-    ConsoleStreambuf console_buf{};
-    std::streambuf* saved_cout = nullptr;
 
     bool is_open() const { return open_; }
     // A fresh screen on a new display: nothing has been handed to it yet.
@@ -73,13 +62,9 @@ class Session {
     // The picture composed last, as closegraph left it.
     const Page& last_composed() const { return pictures_[composed_]; }
 
-    // std::cout outlives the session: it must not be left pointing at console_buf by any way
-    // out of the process (exit with the graphics mode open, a fatal error from a library).
-    ~Session() {
-        if (saved_cout != nullptr) {
-            std::cout.rdbuf(saved_cout);
-        }
-    }
+    // Standard output outlives the session: it must not be left captured by any way out of the
+    // process (exit with the graphics mode open, a fatal error from a library).
+    ~Session() { release_standard_output(); }
 
   private:
     // Milliseconds on the recording's clock: real time where pictures are shown; headless, where

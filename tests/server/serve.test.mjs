@@ -10,6 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 
 const server_script = fileURLToPath(new URL('../../web/serve.mjs', import.meta.url));
 
@@ -37,11 +38,12 @@ function start(directory, port = 0, prefix = undefined) {
 
 // The status, headers and body of one request for `name`, sent as it is (no `..` resolved on the
 // way); `error` when the connection broke.
-function request(name, { method = 'GET', while_paused, agent = false, url: base = url } = {}) {
+function request(name, { method = 'GET', while_paused, agent = false, url: base = url,
+                         headers = {} } = {}) {
   return new Promise((resolve) => {
     const chunks = [];
     const { hostname, port } = new URL(base);
-    const options = { hostname, port, path: `/${name}`, method, agent };
+    const options = { hostname, port, path: `/${name}`, method, agent, headers };
     const outgoing = http.request(options, (response) => {
       if (while_paused) {
         response.pause();
@@ -123,6 +125,104 @@ describe('what is served', () => {
       assert.equal((await request(name)).status, status, name);
     }
     assert.equal((await request('wirebox.js', { method: 'POST' })).status, 405);
+  });
+});
+
+describe('compression', () => {
+  const page_text = `<!doctype html>${'<p>a line of the page</p>\n'.repeat(200)}`;
+  const decoders = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync };
+  before(() => {
+    fs.writeFileSync(path.join(site, 'long.html'), page_text);
+    fs.writeFileSync(path.join(site, 'picture.png'), Buffer.alloc(4000, 1));
+  });
+
+  test('text goes out in the coding the browser accepts best, and decodes to the file', async () => {
+    const cases = [
+      ['gzip, deflate, br, zstd', 'br'],  // as Chromium asks over HTTPS
+      ['gzip, deflate', 'gzip'],          // and over plain HTTP
+      ['br;q=0.5, gzip;q=0.8', 'gzip'],
+      ['br;q=0, *', 'gzip'],
+      ['*', 'br'],
+      ['GZIP', 'gzip'],
+      ['identity', undefined],
+      ['gzip;q=0, deflate', undefined],
+      ['', undefined],
+    ];
+    for (const [accept, coding] of cases) {
+      const got = await request('long.html', { headers: { 'accept-encoding': accept } });
+      assert.equal(got.status, 200, accept);
+      assert.equal(got.headers['content-encoding'], coding, accept);
+      assert.equal(got.headers.vary, 'Accept-Encoding', accept);
+      assert.equal(Number(got.headers['content-length']), got.body.length, accept);
+      const text = coding ? decoders[coding](got.body) : got.body;
+      assert.equal(text.toString(), page_text, accept);
+      if (coding) {
+        assert.ok(got.body.length < page_text.length / 10, `${accept}: ${got.body.length} bytes`);
+      }
+    }
+    const head = await request('long.html', { method: 'HEAD', headers: { 'accept-encoding': 'br' } });
+    const full = await request('long.html', { headers: { 'accept-encoding': 'br' } });
+    assert.equal(head.headers['content-length'], full.headers['content-length']);
+    assert.equal(head.body.length, 0);
+  });
+
+  test('PNG files and empty files go out as they are', async () => {
+    for (const name of ['picture.png', 'empty.css']) {
+      const got = await request(name, { headers: { 'accept-encoding': 'gzip, br' } });
+      assert.equal(got.status, 200, name);
+      assert.equal(got.headers['content-encoding'], undefined, name);
+    }
+    assert.equal((await request('picture.png')).headers.vary, undefined);
+  });
+
+  test('a file the browser has already is not sent again, until it changes', async () => {
+    const name = path.join(site, 'kept.js');
+    fs.writeFileSync(name, 'let kept = 1;'.repeat(100));
+    for (const accept of ['br', 'gzip', '']) {
+      const headers = { 'accept-encoding': accept };
+      const first = await request('kept.js', { headers });
+      const tag = first.headers.etag;
+      assert.match(tag, /^"[^"]+"$/, accept);
+      const again = await request('kept.js', { headers: { ...headers, 'if-none-match': tag } });
+      assert.deepEqual([again.status, again.body.length, again.headers.etag], [304, 0, tag], accept);
+      const listed = await request('kept.js',
+                                   { headers: { ...headers, 'if-none-match': `"other", W/${tag}` } });
+      assert.equal(listed.status, 304, accept);
+    }
+    const gzip_tag = (await request('kept.js', { headers: { 'accept-encoding': 'gzip' } })).headers.etag;
+    const as_brotli = await request('kept.js',
+                                    { headers: { 'accept-encoding': 'br', 'if-none-match': gzip_tag } });
+    assert.equal(as_brotli.status, 200, 'a tag names the coding too');
+    fs.writeFileSync(name, 'let kept = 2;'.repeat(100));
+    const changed = await request('kept.js',
+                                  { headers: { 'accept-encoding': 'gzip', 'if-none-match': gzip_tag } });
+    assert.equal(changed.status, 200);
+    assert.equal(zlib.gunzipSync(changed.body).toString(), 'let kept = 2;'.repeat(100));
+  });
+});
+
+describe('long demo links', () => {
+  // A raw request, so that nothing on the way shortens or refuses it.
+  const status_for_target = (target) => new Promise((resolve, reject) => {
+    const { hostname, port } = new URL(url);
+    const socket = net.connect(port, hostname, () => {
+      socket.write(`GET ${target} HTTP/1.1\r\nHost: ${hostname}\r\nConnection: close\r\n\r\n`);
+    });
+    let answer = '';
+    const status = () => Number(/^HTTP\/1\.1 (\d+)/.exec(answer)?.[1]);
+    socket.on('data', (chunk) => (answer += chunk.toString('latin1')));
+    socket.on('end', () => resolve(status()));
+    // A refusal may come, and the connection close, before all of the request is sent.
+    socket.on('error', (error) => (answer ? resolve(status()) : reject(error)));
+  });
+
+  test('a request line as long as Chromium sends is served; a longer one is refused', async () => {
+    const query = (length) => `/?program=boxmove&keys=${'Left%20Right%20'.repeat(length)}`
+      .slice(0, length);
+    assert.equal(await status_for_target(query(20_000)), 200);  // past the usual 16 KB
+    assert.equal(await status_for_target(query(2 * 1024 * 1024 - 100)), 200);
+    assert.equal(await status_for_target(query(3 * 1024 * 1024)), 431);
+    assert.equal((await request('wirebox.js')).status, 200);
   });
 });
 

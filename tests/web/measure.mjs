@@ -1,16 +1,18 @@
-// node tests/web/measure.mjs [SITE]: the download of each program (gzip of its .wasm and .js) and
-// the time from the click on its button to its first picture on this machine, in headless
-// Chromium (median of several runs, each in a fresh profile). A measurement, not a test.
+// node tests/web/measure.mjs [SITE]: for each program, its download (its .wasm and .js, gzip -9
+// and as web/serve.mjs sends them to Chromium), everything a first visit transfers before the
+// program's first picture (page, program, headers; counted at the server's sockets), and the time
+// from the click on its button to its first picture, in headless Chromium on this machine: medians
+// of several runs, each in a fresh context. A measurement, not a test.
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
 
-import { serve } from '../../web/serve.mjs';
 import { launchChromium, site as builtSite } from './helpers.mjs';
+import { sentBefore, serveCounted, timeFirstPicture } from './traffic.mjs';
 
 const site = process.argv[2] ?? builtSite;
 const { builtPrograms } = await import(path.join(path.resolve(site), 'programs.js'));
-const runs = Number(process.env.WIREBOX_MEASURE_RUNS ?? 7);
+const runs = Number(process.env.WIREBOX_MEASURE_RUNS ?? 9);
 
 const kb = (bytes) => (bytes / 1000).toFixed(1);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -33,35 +35,52 @@ async function clickToPicture(page, name) {
   }), name);
 }
 
-const { server, url } = await serve(site);
+const { server, url, responses } = await serveCounted(site);
 const browser = await launchChromium();
 const rows = [];
 try {
   for (const name of builtPrograms) {
-    const files = ['wasm', 'js'].map((kind) => readFileSync(path.join(site, `${name}.${kind}`)));
-    const gzip9 = files.reduce((sum, bytes) => sum + gzipSync(bytes, { level: 9 }).length, 0);
-    const gzip6 = files.reduce((sum, bytes) => sum + gzipSync(bytes).length, 0);
+    const files = [`${name}.wasm`, `${name}.js`];
+    const gzip9 = files.reduce(
+      (sum, file) => sum + gzipSync(readFileSync(path.join(site, file)), { level: 9 }).length, 0);
+    const firstVisit = [];
+    let served;
     const first = [];
     const again = [];
     for (let run = 0; run < runs; ++run) {
       const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
       const page = await context.newPage();
+      await timeFirstPicture(page);
+      const since = Date.now();
       await page.goto(url);
       first.push(await clickToPicture(page, name));
+      // The offline copy is fetched now; the next run starts once it is whole.
+      await page.waitForFunction(() => document.documentElement.dataset.offline === 'complete',
+                                 null, { timeout: 60000 });
+      firstVisit.push(sentBefore(responses, since,
+                                 await page.evaluate(() => window.wireboxFirstPicture)));
+      if (run === 0) {
+        served = files.map((file) => responses.find(
+          (entry) => entry.file === file && entry.status === 200 && entry.arrived >= since));
+      }
       // The same program once more on the same page: no download, the compiled code cached.
       await page.evaluate(() => document.getElementById('picture').focus());
       again.push(await clickToPicture(page, name));
       await context.close();
     }
-    rows.push([name, kb(gzip9), kb(gzip6), median(first).toFixed(0), median(again).toFixed(0)]);
+    const program = served.reduce((sum, file) => sum + file.length, 0);
+    rows.push([name, kb(gzip9), `${kb(program)} (${served[0].coding})`, kb(median(firstVisit)),
+               (median(firstVisit) / program).toFixed(2), median(first).toFixed(0),
+               median(again).toFixed(0)]);
   }
 } finally {
   await browser.close();
   server.close();
 }
-console.log(`| program | gzip -9 (KB) | gzip -6 (KB) | click to first picture, first (ms) | again (ms) |`);
-console.log('|---|---:|---:|---:|---:|');
+console.log('| program | gzip -9 (KB) | as served (KB) | first visit to first picture (KB) | ' +
+            '÷ program | click to first picture, first (ms) | again (ms) |');
+console.log('|---|---:|---:|---:|---:|---:|---:|');
 for (const row of rows) {
   console.log(`| ${row.join(' | ')} |`);
 }
-console.log(`\nMedians of ${runs} runs; 1 KB = 1000 bytes.`);
+console.log(`\nMedians of ${runs} runs, each in a fresh context; 1 KB = 1000 bytes.`);

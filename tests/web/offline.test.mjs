@@ -1,6 +1,6 @@
 // The site as `./wirebox web --out DIR` writes it, served under a sub-path as another host would:
 // every program runs there, the page is installable, and after one visit it works without the
-// network; a new build replaces the offline copy of the old.
+// network; a new build replaces the offline copy of the old, fetching only what changed.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { appendFileSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
@@ -61,6 +61,13 @@ async function runsAsNative(page, [program, key, codes]) {
                `${program}: the native picture after ${key}`);
 }
 
+// Starts a program, which has the worker keep the rest of the site, and waits until it has.
+async function keepEverything(page) {
+  await start(page, 'boxmove');
+  await page.waitForFunction(() => document.documentElement.dataset.offline === 'complete',
+                             null, { timeout: 60000 });
+}
+
 // The service worker's scope and caches, once it is active.
 async function offlineCopy(page) {
   return page.evaluate(async () => {
@@ -116,6 +123,7 @@ describe('offline', () => {
     try {
       const copy = await offlineCopy(page);
       assert.equal(copy.scope, url);
+      await keepEverything(page);
       await context.setOffline(true);
       // No server either, so nothing can come from the network however the browser asks.
       server.closeAllConnections();
@@ -137,6 +145,9 @@ describe('offline', () => {
     const { context, page } = await visit(url);
     try {
       const [old] = (await offlineCopy(page)).caches;
+      await keepEverything(page);
+      const asked = [];
+      server.on('request', (request) => asked.push(request.url.slice(prefix.length)));
       // What a rebuild does: a file changes, and the worker lists the site again.
       appendFileSync(path.join(copyDir, 'wirebox.css'), '\n/* a new build */\n');
       execFileSync(process.execPath, [path.join(repo, 'web/make/service-worker.mjs'),
@@ -152,6 +163,8 @@ describe('offline', () => {
         assert.ok(tries < 100, `the offline copies are still ${JSON.stringify(names)}`);
         await new Promise((resolve) => setTimeout(resolve, 100));
       }
+      // The new copy took the programs from the old one: only what changed came again.
+      assert.deepEqual(asked.filter((file) => /\.(wasm|css)$/.test(file)), ['wirebox.css']);
       await context.setOffline(true);
       server.closeAllConnections();
       await new Promise((resolve) => server.close(resolve));

@@ -25,6 +25,8 @@ Module.wireboxScreen = (function () {
   var running = false;
   var opened = false;
   var keptPicture = null;
+  // Standard output's own operations while the console takes its writes.
+  var printOps = null;
   // How often the program has waited for a key, on the canvas as data-key-waits: a script that
   // types can tell when the picture for its last key is complete.
   var keyWaits = 0;
@@ -104,6 +106,68 @@ Module.wireboxScreen = (function () {
     return bytes;
   }
 
+  // The program writes its PNG files with stored (uncompressed) data; the browser's own deflate
+  // compresses them here, the same pixels and chunks in a file a hundred times smaller.
+  var crcTable = null;
+
+  function crc32(bytes) {
+    if (!crcTable) {
+      crcTable = new Uint32Array(256);
+      for (var n = 0; n < 256; ++n) {
+        var c = n;
+        for (var k = 0; k < 8; ++k) {
+          c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+        }
+        crcTable[n] = c >>> 0;
+      }
+    }
+    var crc = 0xffffffff;
+    for (var i = 0; i < bytes.length; ++i) {
+      crc = crcTable[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
+    }
+    return (crc ^ 0xffffffff) >>> 0;
+  }
+
+  function through(bytes, transform) {
+    return new Response(new Blob([bytes]).stream().pipeThrough(transform)).arrayBuffer()
+      .then(function (buffer) { return new Uint8Array(buffer); });
+  }
+
+  function chunk(type, data) {
+    var out = new Uint8Array(12 + data.length);
+    var view = new DataView(out.buffer);
+    view.setUint32(0, data.length);
+    for (var i = 0; i < 4; ++i) {
+      out[4 + i] = type.charCodeAt(i);
+    }
+    out.set(data, 8);
+    view.setUint32(8 + data.length, crc32(out.subarray(4, 8 + data.length)));
+    return out;
+  }
+
+  // The same PNG file with its image data compressed again; every other chunk as it was.
+  async function compressedPng(png) {
+    var view = new DataView(png.buffer, png.byteOffset, png.byteLength);
+    var before = [png.subarray(0, 8)];
+    var after = [];
+    var data = [];
+    for (var at = 8; at < png.length;) {
+      var length = view.getUint32(at);
+      var type = String.fromCharCode.apply(null, png.subarray(at + 4, at + 8));
+      var whole = png.subarray(at, at + 12 + length);
+      if (type === 'IDAT') {
+        data.push(png.subarray(at + 8, at + 8 + length));
+      } else {
+        (data.length ? after : before).push(whole);
+      }
+      at += 12 + length;
+    }
+    var raw = await through(new Blob(data), new DecompressionStream('deflate'));
+    var parts = before.concat([chunk('IDAT', await through(raw, new CompressionStream('deflate')))],
+                               after);
+    return new Uint8Array(await new Blob(parts).arrayBuffer());
+  }
+
   return {
     open: function () {
       canvas = Module['canvas'];
@@ -177,6 +241,27 @@ Module.wireboxScreen = (function () {
       keptPicture = picturePath ? readPicture(picturePath) : null;
     },
 
+    // While `capture` holds, what the program writes to standard output goes to its console
+    // (output_capture.cpp) instead of the page's print.
+    captureOutput: function (capture) {
+      var stream = FS.getStream(1);
+      if (capture && stream && !printOps) {
+        printOps = stream.stream_ops;
+        stream.stream_ops = Object.assign({}, printOps, {
+          write: function (stream, buffer, offset, length, position) {
+            if (buffer !== HEAP8) {
+              return printOps.write(stream, buffer, offset, length, position);
+            }
+            Module['_wirebox_browser_console_write'](offset, length);
+            return length;
+          },
+        });
+      } else if (!capture && stream && printOps) {
+        stream.stream_ops = printOps;
+        printOps = null;
+      }
+    },
+
     // Whether the program got as far as opening the screen.
     opened: function () {
       return opened;
@@ -192,12 +277,22 @@ Module.wireboxScreen = (function () {
       }
     },
 
-    // The shown picture as a PNG file's bytes, or null.
+    // Whether there is a picture to save.
+    hasPicture: function () {
+      return running || keptPicture !== null;
+    },
+
+    // A promise of the shown picture as a PNG file's bytes, or of null.
     picture: function () {
+      var png = keptPicture;
       if (running) {
-        return Module['_wirebox_browser_save_picture']() ? readPicture('/picture.png') : null;
+        png = Module['_wirebox_browser_save_picture']() ? readPicture('/picture.png') : null;
       }
-      return keptPicture;
+      if (!png) {
+        return Promise.resolve(null);
+      }
+      // A browser without compression streams gets the file as the program wrote it.
+      return typeof CompressionStream === 'function' ? compressedPng(png) : Promise.resolve(png);
     },
   };
 })();
