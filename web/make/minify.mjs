@@ -28,13 +28,31 @@ function css(text) {
   return result.styles;
 }
 
-// Runs of white space are one space to a browser everywhere outside the elements below, which
-// the page does not have; a page that gains one must be minified otherwise.
-function html(text) {
-  if (/<(pre|textarea)\b|<script\b[^>]*>[^<]/i.test(text)) {
+// Runs of white space are one space to a browser everywhere outside the elements below. The
+// page's inline scripts are minified as scripts of their own and kept apart from that, since a
+// line comment in them would swallow the rest once the lines are joined.
+async function html(text) {
+  if (/<(pre|textarea)\b/i.test(text)) {
     throw new Error('the page has text whose white space counts');
   }
-  return text.replace(/<!--[\s\S]*?-->/g, '').replace(/\s+/g, ' ').trim();
+  const scripts = [];
+  const inline = /(<script\b[^>]*>)([^<]+)(<\/script>)/gi;
+  const marked = text.replace(inline, (all, open, body, close) => {
+    if (/\bsrc=/i.test(open)) {
+      throw new Error('a script with src has a body');
+    }
+    scripts.push([open, body, close]);
+    return `\u0000${scripts.length - 1}\u0000`;
+  });
+  const { minify } = require('terser');
+  const bodies = [];
+  for (const [open, body] of scripts) {
+    const result = await minify(body, { module: /type="module"/i.test(open), ecma: 2020,
+                                        compress: { passes: 2 }, mangle: true });
+    bodies.push(result.code);
+  }
+  return marked.replace(/<!--[\s\S]*?-->/g, '').replace(/\s+/g, ' ').trim()
+    .replace(/\u0000(\d+)\u0000/g, (all, n) => scripts[n][0] + bodies[n] + scripts[n][2]);
 }
 
 const minifiers = {
