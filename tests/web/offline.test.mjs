@@ -153,8 +153,9 @@ describe('offline', () => {
       execFileSync(process.execPath, [path.join(repo, 'web/make/service-worker.mjs'),
                                        path.join(repo, 'web/service-worker.js'), copyDir]);
       assert.equal(readdirSync(copyDir).filter((name) => name.endsWith('.tmp')).length, 0);
-      // The reload finds the new worker, which takes over the idle page and reloads it.
-      await page.reload();
+      // Back at the list (the address names the running program, which a reload would start
+      // again), the page finds the new worker, which takes over the idle page and reloads it.
+      await page.goto(url);
       for (let tries = 0; ; ++tries) {
         const names = await page.evaluate(() => caches.keys()).catch(() => []);
         if (names.length === 1 && names[0] !== old) {
