@@ -238,7 +238,9 @@ void closegraph() {
     if (!s.display->shows_pictures() || s.display->keeps_picture_after_close()) {
         s.present_if_changed();
     }
-    s.snapshots.take(s.composed());
+    if (s.snapshots.active()) {
+        s.snapshots.take(s.composed());
+    }
     s.snapshots.stop();
     s.stop_recording();
     s.display->close();

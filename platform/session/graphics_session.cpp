@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include "files/quoted_name.h"
@@ -23,7 +24,13 @@ Hooks& hooks() {
 
 void Session::opened(std::unique_ptr<Display> shown_on) {
     display = std::move(shown_on);
-    screen = Screen{};
+    // In place: a fresh Screen beside this one would be two more pages to fault in and copy.
+    std::destroy_at(&screen);
+    std::construct_at(&screen);
+    if (!pictures_) {
+        // Composing writes every byte before one is read.
+        pictures_ = std::make_unique_for_overwrite<Pictures>();
+    }
     keys.clear();
     open_ = true;
     presented_any_ = false;
@@ -47,7 +54,7 @@ void Session::present_if_changed() {
     }
     // Drawing the same picture again (a redraw for a key that moved nothing) shows nothing new.
     const Page& picture = composed();
-    if (presented_any_ && (composed_ == presented_ || picture == pictures_[presented_])) {
+    if (presented_any_ && (composed_ == presented_ || picture == (*pictures_)[presented_])) {
         return;
     }
     presented_ = composed_;
@@ -96,10 +103,10 @@ const Page& Session::composed() {
         if (presented_any_ && composed_ == presented_) {
             composed_ = 1 - presented_;
         }
-        compose(screen, pictures_[composed_]);
+        compose(screen, (*pictures_)[composed_]);
         composed_current_ = true;
     }
-    return pictures_[composed_];
+    return (*pictures_)[composed_];
 }
 
 }  // namespace wirebox

@@ -70,8 +70,8 @@ class Session {
     bool start_recording(std::string& why);
     // Completes the recording's file; the last picture is shown until now.
     void stop_recording();
-    // The picture composed last, as closegraph left it.
-    const Page& last_composed() const { return pictures_[composed_]; }
+    // The picture as closegraph left it, composed now if nothing needed it then.
+    const Page& last_composed() { return composed(); }
 
     // std::cout outlives the session: it must not be left pointing at console_buf by any way
     // out of the process (exit with the graphics mode open, a fatal error from a library).
@@ -97,7 +97,10 @@ class Session {
     bool presented_any_ = false;
     int composed_ = 0;
     int presented_ = 0;
-    alignas(64) std::array<Page, 2> pictures_{};
+    // On the heap, made at the first open: untouched memory costs a run that shows nothing (a
+    // headless start) nothing.
+    struct alignas(64) Pictures : std::array<Page, 2> {};
+    std::unique_ptr<Pictures> pictures_;
 };
 
 Session& session();
