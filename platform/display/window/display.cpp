@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "display/window/canvas.h"
+#include "display/window/compose/reduced_compose.h"
 #include "display/window/connection.h"
 #include "display/window/keys.h"
 #include "display/window/layout.h"
@@ -71,7 +72,10 @@ class WindowDisplay final : public Display {
         watch_x(on_connection_broken);
         connection_lost = false;
         why.clear();
-        guarded([&] { start(why); });
+        {
+            const ReducedCompose compose;
+            guarded([&] { start(why); });
+        }
         if (!why.empty() || connection_lost) {
             why = "no window could be opened: " + (connection_lost ? lost_reason : why);
             close();
