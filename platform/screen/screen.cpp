@@ -5,19 +5,52 @@
 
 namespace wirebox {
 
-void compose(const Screen& screen, Page& out) {
-    // Eight pixels at a time: every test session composes at closegraph, also in unoptimised
-    // builds. The mask keeps the low four bits of each byte, as shown_color does.
-    static_assert(sizeof(Page) % sizeof(uint64_t) == 0);
-    const uint8_t* in = screen.visual().data();
-    uint8_t* shown = out.data();
-    for (size_t i = 0; i < sizeof(Page); i += sizeof(uint64_t)) {
-        uint64_t eight;
-        std::memcpy(&eight, in + i, sizeof eight);
-        eight &= 0x0F0F0F0F0F0F0F0Full;
-        std::memcpy(shown + i, &eight, sizeof eight);
+void compose(const Screen& screen, Page& out, const PageArea& area) {
+    if (area.empty()) {
+        return;
     }
-    overlay_console(screen.console, out);
+    // Eight pixels at a time, over the rows of the area, whole rows where it spans them. The
+    // mask keeps the low four bits of each byte, as shown_color does.
+    static_assert(screen_width_px % sizeof(uint64_t) == 0);
+    const size_t first = static_cast<size_t>(area.left) & ~(sizeof(uint64_t) - 1);
+    const size_t end = static_cast<size_t>(area.right) + 1;
+    for (int y = area.top; y <= area.bottom; ++y) {
+        const uint8_t* in = screen.visual().data() + static_cast<size_t>(y) * screen_width_px;
+        uint8_t* shown = out.data() + static_cast<size_t>(y) * screen_width_px;
+        for (size_t x = first; x < end; x += sizeof(uint64_t)) {
+            uint64_t eight;
+            std::memcpy(&eight, in + x, sizeof eight);
+            eight &= 0x0F0F0F0F0F0F0F0Full;
+            std::memcpy(shown + x, &eight, sizeof eight);
+        }
+    }
+    overlay_console(screen.console, out, area);
+}
+
+PageArea differing_area(const Page& a, const Page& b, const PageArea& area) {
+    PageArea found;
+    if (area.empty()) {
+        return found;
+    }
+    const size_t width = static_cast<size_t>(area.right - area.left + 1);
+    for (int y = area.top; y <= area.bottom; ++y) {
+        const size_t row = static_cast<size_t>(y) * screen_width_px + area.left;
+        const uint8_t* in_a = a.data() + row;
+        const uint8_t* in_b = b.data() + row;
+        if (std::memcmp(in_a, in_b, width) == 0) {
+            continue;
+        }
+        size_t left = 0;
+        while (in_a[left] == in_b[left]) {
+            ++left;
+        }
+        size_t right = width - 1;
+        while (in_a[right] == in_b[right]) {
+            --right;
+        }
+        found.add({area.left + static_cast<int>(left), y, area.left + static_cast<int>(right), y});
+    }
+    return found;
 }
 
 }  // namespace wirebox

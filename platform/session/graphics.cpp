@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -15,7 +16,18 @@
 #include "session/key_input.h"
 #include "session/test_hooks.h"
 
-namespace wirebox {}  // namespace wirebox
+namespace wirebox {
+namespace {
+
+// A line never leaves the box of its ends, nor its clip.
+PageArea line_area(const DrawnLine& drawn) {
+    return PageArea::between(drawn.x1, drawn.y1, drawn.x2, drawn.y2, drawn.clip);
+}
+
+}  // namespace
+}  // namespace wirebox
+
+using wirebox::line_area;
 
 using wirebox::session;
 
@@ -144,16 +156,19 @@ void clearviewport() {
     }
     wirebox::Page& page = s.screen.active();
     wirebox::LinesSinceClear& lines = s.screen.active_lines_since_clear();
+    wirebox::PageArea cleared;
     if (lines.undraw_suffices(s.screen.viewport)) {
         for (const wirebox::DrawnLine& drawn : lines) {
             wirebox::draw_line(page, drawn.clip, drawn.x1, drawn.y1, drawn.x2, drawn.y2, 0);
+            cleared.add(line_area(drawn));
         }
     } else {
         wirebox::fill_rect(page, s.screen.viewport, 0);
+        cleared = wirebox::PageArea::of(s.screen.viewport);
     }
     lines.cleared(s.screen.viewport);
     s.screen.active_text().cleared(s.screen.viewport);
-    s.drew_on_active_page();
+    s.drew_on_active_page(cleared);
 }
 
 void setcolor(int16_t color) {
@@ -171,7 +186,7 @@ void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     wirebox::draw_line(s.screen.active(), drawn.clip, drawn.x1, drawn.y1, drawn.x2, drawn.y2,
                        s.screen.color);
     s.screen.active_lines_since_clear().drew_line(drawn);
-    s.drew_on_active_page();
+    s.drew_on_active_page(line_area(drawn));
 }
 
 void setactivepage(int16_t page) {
@@ -211,7 +226,8 @@ void floodfill(int16_t x, int16_t y, int16_t border) {
         s.result = grNoFloodMem;
     }
     s.screen.active_lines_since_clear().drew_other();
-    s.drew_on_active_page();
+    // The fill stays inside the clip.
+    s.drew_on_active_page(wirebox::PageArea::of(s.screen.drawing_clip()));
 }
 
 void outtextxy(int16_t x, int16_t y, const char* textstring) {
@@ -225,7 +241,14 @@ void outtextxy(int16_t x, int16_t y, const char* textstring) {
     s.screen.active_text().drew(s.screen.drawing_clip(), vp.left + x, vp.top + y, textstring,
                                 s.screen.color);
     s.screen.active_lines_since_clear().drew_other();
-    s.drew_on_active_page();
+    // Eight by eight pixels a character.
+    const int left = vp.left + x;
+    const int top = vp.top + y;
+    const int width = 8 * static_cast<int>(std::strlen(textstring));
+    if (width > 0) {
+        s.drew_on_active_page(wirebox::PageArea::between(left, top, left + width - 1, top + 7,
+                                                         s.screen.drawing_clip()));
+    }
 }
 
 void closegraph() {

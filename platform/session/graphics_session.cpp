@@ -34,6 +34,7 @@ void Session::opened(std::unique_ptr<Display> shown_on) {
     keys.clear();
     open_ = true;
     presented_any_ = false;
+    stale_ = {PageArea::whole(), PageArea::whole()};
     shown_changed();
 }
 
@@ -53,15 +54,22 @@ void Session::present_if_changed() {
         return;
     }
     // Drawing the same picture again (a redraw for a key that moved nothing) shows nothing new.
+    // It can differ from the one handed over only where that one is stale.
     const Page& picture = composed();
-    if (presented_any_ && (composed_ == presented_ || picture == (*pictures_)[presented_])) {
-        return;
+    PageArea changed = PageArea::whole();
+    if (presented_any_) {
+        changed = composed_ == presented_
+                      ? PageArea{}
+                      : differing_area(picture, (*pictures_)[presented_], stale_[presented_]);
+        if (changed.empty()) {
+            return;
+        }
     }
     presented_ = composed_;
     presented_any_ = true;
     if (shows) {
         display->present(
-            ShownPicture{screen.visual(), screen.console, picture, screen.visual_text()});
+            ShownPicture{screen.visual(), screen.console, picture, screen.visual_text(), changed});
     }
     if (recording.active()) {
         recording.show(picture, recording_now());
@@ -103,7 +111,8 @@ const Page& Session::composed() {
         if (presented_any_ && composed_ == presented_) {
             composed_ = 1 - presented_;
         }
-        compose(screen, (*pictures_)[composed_]);
+        compose(screen, (*pictures_)[composed_], stale_[composed_]);
+        stale_[composed_] = {};
         composed_current_ = true;
     }
     return (*pictures_)[composed_];

@@ -46,21 +46,28 @@ class Session {
     // The display is closed and gone; the last composed picture stays readable.
     void closed();
 
-    // Drawing went to `page`: it shows only when that is the visual page.
-    void drew_on(int page) {
+    // Drawing went to `area` of `page`: it shows only when that is the visual page.
+    void drew_on(int page, const PageArea& area) {
         if (page == screen.visual_page) {
-            shown_changed();
+            shown_changed(area);
         }
     }
-    void drew_on_active_page() { drew_on(screen.active_page); }
-    // The visual page was switched, the console written, or the screen changed from outside.
-    void shown_changed() {
+    void drew_on_active_page(const PageArea& area) { drew_on(screen.active_page, area); }
+    // The visual page was switched, the console written, or the screen changed from outside;
+    // or, with an area, drawing touched no pixel outside it.
+    void shown_changed(const PageArea& area = PageArea::whole()) {
         shown_changed_ = true;
         composed_current_ = false;
+        for (PageArea& stale : stale_) {
+            stale.add(area);
+        }
     }
     // The screen was changed past these methods (a test's hook): the next picture is composed
     // again, but it is handed over only when an operation changes what is shown.
-    void screen_changed_elsewhere() { composed_current_ = false; }
+    void screen_changed_elsewhere() {
+        composed_current_ = false;
+        stale_ = {PageArea::whole(), PageArea::whole()};
+    }
     // Hands the display the current picture, unless nothing changed since the last time or it is
     // the very picture the display already shows.
     void present_if_changed();
@@ -97,6 +104,9 @@ class Session {
     bool presented_any_ = false;
     int composed_ = 0;
     int presented_ = 0;
+    // Where each of the two pictures may differ from the screen as it stands: a picture is
+    // composed again only there, and compared with the other only there.
+    std::array<PageArea, 2> stale_{PageArea::whole(), PageArea::whole()};
     // On the heap, made at the first open: untouched memory costs a run that shows nothing (a
     // headless start) nothing.
     struct alignas(64) Pictures : std::array<Page, 2> {};
