@@ -4,6 +4,17 @@
 #include <cstring>
 
 namespace wirebox {
+namespace {
+
+bool same_word(const uint8_t* a, const uint8_t* b) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
+    return x == y;
+}
+
+}  // namespace
 
 void compose(const Screen& screen, Page& out, const PageArea& area) {
     if (area.empty()) {
@@ -40,11 +51,21 @@ PageArea differing_area(const Page& a, const Page& b, const PageArea& area) {
         if (std::memcmp(in_a, in_b, width) == 0) {
             continue;
         }
+        // Eight bytes at a time to the first and the last difference: a row that differs
+        // near one end only is still scanned across.
         size_t left = 0;
+        while (left + sizeof(uint64_t) <= width && same_word(in_a + left, in_b + left)) {
+            left += sizeof(uint64_t);
+        }
         while (in_a[left] == in_b[left]) {
             ++left;
         }
-        size_t right = width - 1;
+        size_t end = width;
+        while (end >= left + sizeof(uint64_t) &&
+               same_word(in_a + end - sizeof(uint64_t), in_b + end - sizeof(uint64_t))) {
+            end -= sizeof(uint64_t);
+        }
+        size_t right = end - 1;
         while (in_a[right] == in_b[right]) {
             --right;
         }

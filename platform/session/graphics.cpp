@@ -156,19 +156,17 @@ void clearviewport() {
     }
     wirebox::Page& page = s.screen.active();
     wirebox::LinesSinceClear& lines = s.screen.active_lines_since_clear();
-    wirebox::PageArea cleared;
     if (lines.undraw_suffices(s.screen.viewport)) {
         for (const wirebox::DrawnLine& drawn : lines) {
             wirebox::draw_line(page, drawn.clip, drawn.x1, drawn.y1, drawn.x2, drawn.y2, 0);
-            cleared.add(line_area(drawn));
+            s.drew_on_active_page(line_area(drawn));
         }
     } else {
         wirebox::fill_rect(page, s.screen.viewport, 0);
-        cleared = wirebox::PageArea::of(s.screen.viewport);
+        s.drew_on_active_page(wirebox::PageArea::of(s.screen.viewport));
     }
     lines.cleared(s.screen.viewport);
     s.screen.active_text().cleared(s.screen.viewport);
-    s.drew_on_active_page(cleared);
 }
 
 void setcolor(int16_t color) {

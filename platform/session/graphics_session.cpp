@@ -34,7 +34,7 @@ void Session::opened(std::unique_ptr<Display> shown_on) {
     keys.clear();
     open_ = true;
     presented_any_ = false;
-    stale_ = {PageArea::whole(), PageArea::whole()};
+    stale_ = {PageAreas::whole(), PageAreas::whole()};
     shown_changed();
 }
 
@@ -58,9 +58,12 @@ void Session::present_if_changed() {
     const Page& picture = composed();
     PageArea changed = PageArea::whole();
     if (presented_any_) {
-        changed = composed_ == presented_
-                      ? PageArea{}
-                      : differing_area(picture, (*pictures_)[presented_], stale_[presented_]);
+        changed = PageArea{};
+        if (composed_ != presented_) {
+            for (const PageArea& stale : stale_[presented_]) {
+                changed.add(differing_area(picture, (*pictures_)[presented_], stale));
+            }
+        }
         if (changed.empty()) {
             return;
         }
@@ -111,8 +114,10 @@ const Page& Session::composed() {
         if (presented_any_ && composed_ == presented_) {
             composed_ = 1 - presented_;
         }
-        compose(screen, (*pictures_)[composed_], stale_[composed_]);
-        stale_[composed_] = {};
+        for (const PageArea& stale : stale_[composed_]) {
+            compose(screen, (*pictures_)[composed_], stale);
+        }
+        stale_[composed_].clear();
         composed_current_ = true;
     }
     return (*pictures_)[composed_];

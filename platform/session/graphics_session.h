@@ -11,6 +11,7 @@
 #include "files/gif_recording.h"
 #include "files/snapshots.h"
 #include "screen/key_queue.h"
+#include "screen/page_areas.h"
 #include "screen/screen.h"
 
 namespace wirebox {
@@ -58,7 +59,7 @@ class Session {
     void shown_changed(const PageArea& area = PageArea::whole()) {
         shown_changed_ = true;
         composed_current_ = false;
-        for (PageArea& stale : stale_) {
+        for (PageAreas& stale : stale_) {
             stale.add(area);
         }
     }
@@ -66,7 +67,7 @@ class Session {
     // again, but it is handed over only when an operation changes what is shown.
     void screen_changed_elsewhere() {
         composed_current_ = false;
-        stale_ = {PageArea::whole(), PageArea::whole()};
+        stale_ = {PageAreas::whole(), PageAreas::whole()};
     }
     // Hands the display the current picture, unless nothing changed since the last time or it is
     // the very picture the display already shows.
@@ -106,7 +107,7 @@ class Session {
     int presented_ = 0;
     // Where each of the two pictures may differ from the screen as it stands: a picture is
     // composed again only there, and compared with the other only there.
-    std::array<PageArea, 2> stale_{PageArea::whole(), PageArea::whole()};
+    std::array<PageAreas, 2> stale_{PageAreas::whole(), PageAreas::whole()};
     // On the heap, made at the first open: untouched memory costs a run that shows nothing (a
     // headless start) nothing.
     struct alignas(64) Pictures : std::array<Page, 2> {};
