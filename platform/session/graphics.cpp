@@ -200,7 +200,7 @@ void setvisualpage(int16_t page) {
     }
     if (s.screen.visual_page != page) {
         s.screen.visual_page = page;
-        s.shown_changed();
+        s.visual_page_changed();
     }
 }
 

@@ -1,6 +1,7 @@
 // The one graphics session and the rule for when its display is handed a picture.
 #include "session/graphics_session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -11,6 +12,27 @@
 #include "session/test_hooks.h"
 
 namespace wirebox {
+
+namespace {
+
+// The pixels of the console's cells that differ between `a` and `b`.
+PageArea console_area(const ConsoleGrid& a, const ConsoleGrid& b) {
+    PageArea area;
+    for (int row = 0; row < console_rows; ++row) {
+        for (int column = 0; column < console_columns; ++column) {
+            const ConsoleCell& x = a.cell(column, row);
+            const ConsoleCell& y = b.cell(column, row);
+            if (x.ch != y.ch || x.attr != y.attr || x.written != y.written) {
+                area.add({column * cell_width_px, row * cell_height_px,
+                          std::min(screen_width_px, (column + 1) * cell_width_px) - 1,
+                          std::min(screen_height_px, (row + 1) * cell_height_px) - 1});
+            }
+        }
+    }
+    return area;
+}
+
+}  // namespace
 
 Session& session() {
     static Session s;
@@ -34,7 +56,9 @@ void Session::opened(std::unique_ptr<Display> shown_on) {
     keys.clear();
     open_ = true;
     presented_any_ = false;
-    stale_ = {PageAreas::whole(), PageAreas::whole()};
+    composed_from_ = {-1, -1};
+    all_stale_ = {true, true};
+    pages_differ_ = PageAreas::whole();
     shown_changed();
 }
 
@@ -60,7 +84,7 @@ void Session::present_if_changed() {
     if (presented_any_) {
         changed = PageArea{};
         if (composed_ != presented_) {
-            for (const PageArea& stale : stale_[presented_]) {
+            for (const PageArea& stale : since_presented()) {
                 changed.add(differing_area(picture, (*pictures_)[presented_], stale));
             }
         }
@@ -114,13 +138,63 @@ const Page& Session::composed() {
         if (presented_any_ && composed_ == presented_) {
             composed_ = 1 - presented_;
         }
-        for (const PageArea& stale : stale_[composed_]) {
-            compose(screen, (*pictures_)[composed_], stale);
+        const int page = screen.visual_page;
+        PageAreas stale = all_stale_[composed_] || composed_from_[composed_] != page
+                              ? PageAreas::whole()
+                              : drawn_since_[page][composed_];
+        if (console_written_[composed_]) {
+            stale.add(console_area(composed_console_[composed_], screen.console));
+            composed_console_[composed_] = screen.console;
+            console_written_[composed_] = false;
         }
-        stale_[composed_].clear();
+        for (const PageArea& area : stale) {
+            compose(screen, (*pictures_)[composed_], area);
+        }
+        for (auto& since : drawn_since_) {
+            since[composed_].clear();
+        }
+        composed_from_[composed_] = page;
+        all_stale_[composed_] = false;
         composed_current_ = true;
     }
     return (*pictures_)[composed_];
+}
+
+PageAreas Session::since_presented() {
+    const int from = composed_from_[presented_];
+    if (all_stale_[presented_] || from < 0) {
+        return PageAreas::whole();
+    }
+    PageAreas areas = drawn_since_[from][presented_];
+    if (console_written_[presented_]) {
+        areas.add(console_area(composed_console_[presented_], screen.console));
+    }
+    if (from != screen.visual_page) {
+        // The page shown now against the other as it was: where the two differ now, or where
+        // that one changed since. Where they differ is found again when what is known of it
+        // has grown large, as when a program draws on each page in turn.
+        long known_px = 0;
+        for (const PageArea& area : pages_differ_) {
+            known_px +=
+                static_cast<long>(area.right - area.left + 1) * (area.bottom - area.top + 1);
+        }
+        if (known_px >
+            std::max(2 * pages_differ_found_px_, screen_width_px * screen_height_px / 16L)) {
+            // Only where they may differ.
+            PageArea found;
+            for (const PageArea& area : pages_differ_) {
+                found.add(differing_area(screen.pages[0], screen.pages[1], area));
+            }
+            pages_differ_.clear();
+            pages_differ_.add(found);
+            pages_differ_found_px_ = found.empty()
+                                         ? 0
+                                         : static_cast<long>(found.right - found.left + 1) *
+                                               (found.bottom - found.top + 1);
+        }
+        areas.add(pages_differ_);
+    }
+    return areas;
 }
 
 }  // namespace wirebox

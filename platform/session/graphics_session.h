@@ -49,25 +49,33 @@ class Session {
 
     // Drawing went to `area` of `page`: it shows only when that is the visual page.
     void drew_on(int page, const PageArea& area) {
+        for (PageAreas& since : drawn_since_[page]) {
+            since.add(area);
+        }
+        pages_differ_.add(area);
         if (page == screen.visual_page) {
-            shown_changed(area);
+            shown_changed_ = true;
+            composed_current_ = false;
         }
     }
     void drew_on_active_page(const PageArea& area) { drew_on(screen.active_page, area); }
-    // The visual page was switched, the console written, or the screen changed from outside;
-    // or, with an area, drawing touched no pixel outside it.
-    void shown_changed(const PageArea& area = PageArea::whole()) {
+    // The other page became the visual one.
+    void visual_page_changed() {
         shown_changed_ = true;
         composed_current_ = false;
-        for (PageAreas& stale : stale_) {
-            stale.add(area);
-        }
+    }
+    // The console was written: the pictures are composed again where its cells changed.
+    void shown_changed() {
+        shown_changed_ = true;
+        composed_current_ = false;
+        console_written_ = {true, true};
     }
     // The screen was changed past these methods (a test's hook): the next picture is composed
     // again, but it is handed over only when an operation changes what is shown.
     void screen_changed_elsewhere() {
         composed_current_ = false;
-        stale_ = {PageAreas::whole(), PageAreas::whole()};
+        all_stale_ = {true, true};
+        pages_differ_ = PageAreas::whole();
     }
     // Hands the display the current picture, unless nothing changed since the last time or it is
     // the very picture the display already shows.
@@ -105,9 +113,20 @@ class Session {
     bool presented_any_ = false;
     int composed_ = 0;
     int presented_ = 0;
-    // Where each of the two pictures may differ from the screen as it stands: a picture is
-    // composed again only there, and compared with the other only there.
-    std::array<PageAreas, 2> stale_{PageAreas::whole(), PageAreas::whole()};
+    // What each picture was composed from, and where each page was drawn on since: a picture
+    // is composed again only there when it shows the same page, and compared with the other
+    // only there, or where the two pages may differ.
+    std::array<int, 2> composed_from_{-1, -1};
+    std::array<bool, 2> all_stale_{true, true};
+    // The console each picture was composed with, and whether it was written since.
+    std::array<ConsoleGrid, 2> composed_console_{};
+    std::array<bool, 2> console_written_{true, true};
+    std::array<std::array<PageAreas, 2>, 2> drawn_since_{};  // [page][picture]
+    PageAreas pages_differ_ = PageAreas::whole();
+    // Its size when last found exactly: it is found again when it has grown well past that.
+    long pages_differ_found_px_ = 0;
+    // Where the picture just composed may differ from the one handed over before.
+    PageAreas since_presented();
     // On the heap, made at the first open: untouched memory costs a run that shows nothing (a
     // headless start) nothing.
     struct alignas(64) Pictures : std::array<Page, 2> {};
