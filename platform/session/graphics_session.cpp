@@ -51,7 +51,7 @@ void Session::opened(std::unique_ptr<Display> shown_on) {
     std::construct_at(&screen);
     if (!pictures_) {
         // Composing writes every byte before one is read.
-        pictures_ = std::make_unique_for_overwrite<Pictures>();
+        pictures_.reset(new Pictures);
     }
     keys.clear();
     open_ = true;
