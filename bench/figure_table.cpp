@@ -51,6 +51,8 @@ std::string format_bound(const Goal& goal, const std::string& unit) {
             return text;
         case Goal::Kind::below:
             return std::string(1, '<').append(format_measure(Measure{goal.bound, unit}));
+        case Goal::Kind::at_most:
+            return std::string("≤").append(format_measure(Measure{goal.bound, unit}));
         case Goal::Kind::equals:
             return std::string(unit.empty() ? "" : "=")
                 .append(format_measure(Measure{goal.bound, unit}));
@@ -70,6 +72,8 @@ std::optional<bool> goal_met(const Goal& goal, const FigureRow& row, std::option
             return ratio ? std::optional(*ratio < goal.bound) : std::nullopt;
         case Goal::Kind::below:
             return row.measured->value < goal.bound;
+        case Goal::Kind::at_most:
+            return row.measured->value <= goal.bound;
         case Goal::Kind::equals:
             return row.measured->value == goal.bound;
     }

@@ -18,6 +18,7 @@ struct Goal {
         ratio_at_most,  // figure / floor ≤ bound
         ratio_below,    // figure / floor < bound
         below,          // figure < bound, in the figure's unit
+        at_most,        // figure ≤ bound, in the figure's unit
         equals,         // figure == bound
     };
     Kind kind = Kind::ratio_at_most;

@@ -13,6 +13,7 @@
 #include "record_figures.h"
 #include "real_terminal_figures.h"
 #include "terminal_figures.h"
+#include "terminal_start.h"
 #include "window_figures.h"
 
 namespace wirebox::bench {
@@ -78,6 +79,8 @@ std::vector<Section> process_sections(const std::string& part) {
     if (part.empty() || part == "start") {
         progress("start");
         sections.push_back(window_start_section());
+        sections.push_back({"terminal start: exec → first picture, 120×40 cells (median of 7)",
+                            {terminal_start_row()}});
     }
     if (part.empty() || part == "terminal") {
         progress("terminal");

@@ -56,6 +56,7 @@ std::vector<FigureRow> start_up_rows() {
         row.measured = Measure{median_start_ns(bin_dir + "/" + program, headless), "ns"};
         row.floor = "empty program";
         row.floor_measured = Measure{floor_ns, "ns"};
+        row.goals = {{Goal::Kind::ratio_at_most, 3.5}};
         rows.push_back(row);
     }
     return rows;
@@ -95,6 +96,7 @@ std::vector<FigureRow> peak_memory_rows() {
             row.note = "the session did not end as it should";
         }
         row.floor = "empty program";
+        row.goals = {{Goal::Kind::at_most, 6 * 1024}};
         if (floor) {
             row.floor_measured = Measure{static_cast<double>(*floor), "KiB"};
         }

@@ -20,6 +20,10 @@ using namespace std::chrono_literals;
 
 const std::string bin_dir = WIREBOX_BIN_DIR;
 const std::string sdl_anchor = std::string(WIREBOX_BENCH_DIR) + "/sdl_anchor";
+const std::string xshm_floor = std::string(WIREBOX_BENCH_DIR) + "/xshm_floor";
+// SDL2's own CPU path: its software renderer into a window whose pixels stay plain memory.
+const Environment sdl_on_the_cpu = {{"SDL_RENDER_DRIVER", "software"},
+                                    {"SDL_FRAMEBUFFER_ACCELERATION", "0"}};
 const std::string dosbox = "/usr/bin/dosbox";
 
 struct Size {
@@ -53,15 +57,19 @@ struct KeyRun {
     std::optional<double> latency_ns;             // median over the keys
     std::optional<long> peak_kib;
     std::optional<long> threads;
+    std::vector<uint32_t> pixels;  // what the window showed after the keys
     std::string problem;
 };
 
 // Starts `command` on `x`, waits until its window is up and it waits for a key, and gives the
 // window it showed last (the earlier ones may be gone).
 std::optional<unsigned long> start_window(XServer& x, const std::vector<std::string>& command,
-                                          pid_t& pid, std::string& problem) {
+                                          pid_t& pid, std::string& problem,
+                                          const Environment& extra = {}) {
     x.drain();
-    pid = start_child(command, window_environment(x));
+    Environment env = window_environment(x);
+    env.insert(extra.begin(), extra.end());
+    pid = start_child(command, env);
     const auto mapped = x.next_map(Clock::now() + 20s);
     if (!mapped) {
         problem = "no window was mapped";
@@ -76,7 +84,7 @@ std::optional<unsigned long> start_window(XServer& x, const std::vector<std::str
 }
 
 KeyRun run_keys(const std::vector<std::string>& command, Size size,
-                const std::pair<std::string, std::string>& keys) {
+                const std::pair<std::string, std::string>& keys, const Environment& extra = {}) {
     KeyRun run;
     const Size desktop = desktop_for(size);
     XServer x(desktop.width_px, desktop.height_px);
@@ -85,7 +93,7 @@ KeyRun run_keys(const std::vector<std::string>& command, Size size,
         return run;
     }
     pid_t pid = -1;
-    const std::optional<unsigned long> window = start_window(x, command, pid, run.problem);
+    const std::optional<unsigned long> window = start_window(x, command, pid, run.problem, extra);
     if (!window) {
         end_child(pid, 100);
         return run;
@@ -114,6 +122,7 @@ KeyRun run_keys(const std::vector<std::string>& command, Size size,
     }
     run.peak_kib = peak_resident_kib(pid);
     run.threads = thread_count(pid);
+    run.pixels = x.window_pixels(*window);
     if (before && after) {
         run.cpu_ns_per_key = (*after - *before) / keys_per_size;
     } else {
@@ -219,30 +228,70 @@ std::vector<Section> window_key_sections() {
     Section server{
         "window: the X server's own CPU per key, putting the picture it is sent on screen", {}};
     Section cube{"window: cuberot, same measures", {}};
+    const std::pair<std::string, std::string> arrows{"Right", "Left"};
     for (const Size size : sizes) {
         const std::string at = std::to_string(size.width_px) + "×" + std::to_string(size.height_px);
-        const KeyRun program = run_keys({bin_dir + "/boxmove"}, size, {"Right", "Left"});
-        const KeyRun anchor =
-            run_keys({sdl_anchor, std::to_string(size.width_px), std::to_string(size.height_px)},
-                     size, {"Right", "Left"});
-        // 1920 × 1440 is measured, not bound: the goal names the other three sizes.
-        std::vector<Goal> cpu_goal;
-        if (size.width_px != 1920) {
-            cpu_goal.push_back({Goal::Kind::ratio_at_most, 1.5});
-        }
+        const std::string width = std::to_string(size.width_px);
+        const std::string height = std::to_string(size.height_px);
+        const KeyRun program = run_keys({bin_dir + "/boxmove"}, size, arrows);
+        const KeyRun floor =
+            run_keys({xshm_floor, width, height, std::to_string(keys_per_size)}, size, arrows);
+        const KeyRun on_the_cpu =
+            run_keys({sdl_anchor, width, height}, size, arrows, sdl_on_the_cpu);
+        const KeyRun anchor = run_keys({sdl_anchor, width, height}, size, arrows);
+        // 1920 × 1440 is measured, not bound: the goals name the other three sizes.
+        const bool bound = size.width_px != 1920;
+        const auto goal = [bound](double at_most) {
+            return bound ? std::vector<Goal>{{Goal::Kind::ratio_at_most, at_most}}
+                         : std::vector<Goal>{};
+        };
         std::string note = program.problem;
-        if (!anchor.problem.empty()) {
-            note += (note.empty() ? "" : "; ") + std::string("SDL2 program: ") + anchor.problem;
+        const auto also = [&note](const std::string& what, const std::string& problem) {
+            if (!problem.empty()) {
+                note += (note.empty() ? "" : "; ") + what + ": " + problem;
+            }
+        };
+        also("floor", floor.problem);
+        also("SDL2 CPU path", on_the_cpu.problem);
+        also("SDL2 program", anchor.problem);
+        // The floor does the same work only if it shows the same picture.
+        std::string floor_note;
+        if (!program.pixels.empty() && program.pixels != floor.pixels) {
+            floor_note = "the floor's pixels differ from boxmove's";
         }
-        cpu.rows.push_back({"boxmove " + at, as_time(program.cpu_ns_per_key), "SDL2 program",
-                            as_time(anchor.cpu_ns_per_key), cpu_goal, note});
-        server.rows.push_back({"boxmove " + at,
+        const std::string figure = "boxmove " + at;
+        cpu.rows.push_back({figure, as_time(program.cpu_ns_per_key), "XShm floor",
+                            as_time(floor.cpu_ns_per_key), goal(1.3),
+                            floor_note.empty() ? note : floor_note});
+        cpu.rows.push_back({figure,
+                            as_time(program.cpu_ns_per_key),
+                            "SDL2 CPU path",
+                            as_time(on_the_cpu.cpu_ns_per_key),
+                            {},
+                            ""});
+        cpu.rows.push_back({figure, as_time(program.cpu_ns_per_key), "SDL2 program",
+                            as_time(anchor.cpu_ns_per_key), goal(1.5), ""});
+        server.rows.push_back({figure,
                                as_time(program.server_cpu_ns_per_key),
-                               "SDL2 program",
-                               as_time(anchor.server_cpu_ns_per_key),
+                               "XShm floor",
+                               as_time(floor.server_cpu_ns_per_key),
                                {},
                                ""});
-        latency.rows.push_back({"boxmove " + at,
+        server.rows.push_back({figure,
+                               as_time(program.server_cpu_ns_per_key),
+                               "SDL2 CPU path",
+                               as_time(on_the_cpu.server_cpu_ns_per_key),
+                               {},
+                               ""});
+        latency.rows.push_back({figure, as_time(program.latency_ns), "XShm floor",
+                                as_time(floor.latency_ns), goal(1.3), floor_note});
+        latency.rows.push_back({figure,
+                                as_time(program.latency_ns),
+                                "SDL2 CPU path",
+                                as_time(on_the_cpu.latency_ns),
+                                {},
+                                ""});
+        latency.rows.push_back({figure,
                                 as_time(program.latency_ns),
                                 "SDL2 program",
                                 as_time(anchor.latency_ns),
@@ -251,8 +300,8 @@ std::vector<Section> window_key_sections() {
         if (size.width_px == 1280) {
             cpu.rows.push_back({"  peak memory, " + at,
                                 measure(program.peak_kib, "KiB"),
-                                "SDL2 program",
-                                measure(anchor.peak_kib, "KiB"),
+                                "XShm floor",
+                                measure(floor.peak_kib, "KiB"),
                                 {},
                                 ""});
             cpu.rows.push_back({"  threads, " + at,
@@ -317,7 +366,7 @@ Section window_start_section() {
                             measure(program.map_ns, "ns"),
                             "dosbox",
                             measure(anchor.map_ns, "ns"),
-                            {{Goal::Kind::ratio_at_most, 1.2}},
+                            {{Goal::Kind::ratio_at_most, 0.75}},
                             note});
     section.rows.push_back({"times the window is mapped",
                             measure(program.maps, ""),

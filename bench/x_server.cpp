@@ -168,6 +168,28 @@ void XServer::focus(unsigned long window) {
     XSync(connection_->display, False);
 }
 
+std::vector<uint32_t> XServer::window_pixels(unsigned long window) {
+    std::vector<uint32_t> pixels;
+    const auto size = window_size(window);
+    if (!size) {
+        return pixels;
+    }
+    XImage* image =
+        XGetImage(connection_->display, window, 0, 0, static_cast<unsigned>(size->first),
+                  static_cast<unsigned>(size->second), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return pixels;
+    }
+    pixels.reserve(static_cast<size_t>(size->first) * size->second);
+    for (int y = 0; y < size->second; ++y) {
+        for (int x = 0; x < size->first; ++x) {
+            pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
+        }
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
 void XServer::type(const std::string& keysym) {
     ::Display* d = connection_->display;
     const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(keysym.c_str()));

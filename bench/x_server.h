@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace wirebox::bench {
 
@@ -41,6 +42,8 @@ class XServer {
     std::optional<std::pair<int, int>> window_size(unsigned long window);
     void resize(unsigned long window, int width_px, int height_px);
     void focus(unsigned long window);
+    // What the window shows, 0xRRGGBB row after row; empty when it cannot be read.
+    std::vector<uint32_t> window_pixels(unsigned long window);
 
     // Presses and releases the key of an X keysym name ("Right", "space", "s").
     void type(const std::string& keysym);

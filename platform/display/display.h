@@ -23,6 +23,8 @@ struct ShownPicture {
     const Page& with_console;    // the visual page with the console painted over, colours 0-15
     // The text drawn on the page that it still shows, for back ends that can show characters.
     std::span<const TextRun> text{};
+    // Where with_console differs from the picture handed over before; all of it the first time.
+    PageArea changed = PageArea::whole();
 };
 
 enum class WaitResult {

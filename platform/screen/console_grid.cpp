@@ -54,12 +54,15 @@ void ConsoleGrid::next_row() {
     std::fill(cells_.end() - console_columns, cells_.end(), ConsoleCell{});
 }
 
-void overlay_console(const ConsoleGrid& console, Page& frame) {
-    if (!console.any_written()) {
+void overlay_console(const ConsoleGrid& console, Page& frame, const PageArea& area) {
+    if (!console.any_written() || area.empty()) {
         return;
     }
-    for (int row = 0; row < console_rows; ++row) {
-        for (int column = 0; column < console_columns; ++column) {
+    // The cells over the area, whole.
+    const int last_row = std::min(console_rows - 1, area.bottom / cell_height_px);
+    const int last_column = std::min(console_columns - 1, area.right / cell_width_px);
+    for (int row = area.top / cell_height_px; row <= last_row; ++row) {
+        for (int column = area.left / cell_width_px; column <= last_column; ++column) {
             const ConsoleCell& cell = console.cell(column, row);
             if (!cell.written) {
                 continue;

@@ -52,6 +52,7 @@ class ConsoleGrid {
 
 // Paints the written cells of `console` over `frame`: glyph pixels in the attribute's
 // foreground colour, the rest of each cell in its background colour.
-void overlay_console(const ConsoleGrid& console, Page& frame);
+void overlay_console(const ConsoleGrid& console, Page& frame,
+                     const PageArea& area = PageArea::whole());
 
 }  // namespace wirebox

@@ -36,7 +36,8 @@ struct Screen {
     ClipRect drawing_clip() const { return clip ? viewport : ClipRect{}; }
 };
 
-// The visual page with the console painted over it, as colours 0-15.
-void compose(const Screen& screen, Page& out);
+// The visual page with the console painted over it, as colours 0-15, within `area` (and at most
+// the rest of its rows' eight-pixel groups and console cells).
+void compose(const Screen& screen, Page& out, const PageArea& area = PageArea::whole());
 
 }  // namespace wirebox

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -16,7 +17,18 @@
 #include "session/program_name.h"
 #include "session/test_hooks.h"
 
-namespace wirebox {}  // namespace wirebox
+namespace wirebox {
+namespace {
+
+// A line never leaves the box of its ends, nor its clip.
+PageArea line_area(const DrawnLine& drawn) {
+    return PageArea::between(drawn.x1, drawn.y1, drawn.x2, drawn.y2, drawn.clip);
+}
+
+}  // namespace
+}  // namespace wirebox
+
+using wirebox::line_area;
 
 using wirebox::session;
 
@@ -153,13 +165,14 @@ void clearviewport() {
     if (lines.undraw_suffices(s.screen.viewport)) {
         for (const wirebox::DrawnLine& drawn : lines) {
             wirebox::draw_line(page, drawn.clip, drawn.x1, drawn.y1, drawn.x2, drawn.y2, 0);
+            s.drew_on_active_page(line_area(drawn));
         }
     } else {
         wirebox::fill_rect(page, s.screen.viewport, 0);
+        s.drew_on_active_page(wirebox::PageArea::of(s.screen.viewport));
     }
     lines.cleared(s.screen.viewport);
     s.screen.active_text().cleared(s.screen.viewport);
-    s.drew_on_active_page();
 }
 
 void setcolor(int16_t color) {
@@ -177,7 +190,7 @@ void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     wirebox::draw_line(s.screen.active(), drawn.clip, drawn.x1, drawn.y1, drawn.x2, drawn.y2,
                        s.screen.color);
     s.screen.active_lines_since_clear().drew_line(drawn);
-    s.drew_on_active_page();
+    s.drew_on_active_page(line_area(drawn));
 }
 
 void setactivepage(int16_t page) {
@@ -193,7 +206,7 @@ void setvisualpage(int16_t page) {
     }
     if (s.screen.visual_page != page) {
         s.screen.visual_page = page;
-        s.shown_changed();
+        s.visual_page_changed();
     }
 }
 
@@ -217,7 +230,8 @@ void floodfill(int16_t x, int16_t y, int16_t border) {
         s.result = grNoFloodMem;
     }
     s.screen.active_lines_since_clear().drew_other();
-    s.drew_on_active_page();
+    // The fill stays inside the clip.
+    s.drew_on_active_page(wirebox::PageArea::of(s.screen.drawing_clip()));
 }
 
 void outtextxy(int16_t x, int16_t y, const char* textstring) {
@@ -231,7 +245,14 @@ void outtextxy(int16_t x, int16_t y, const char* textstring) {
     s.screen.active_text().drew(s.screen.drawing_clip(), vp.left + x, vp.top + y, textstring,
                                 s.screen.color);
     s.screen.active_lines_since_clear().drew_other();
-    s.drew_on_active_page();
+    // Eight by eight pixels a character.
+    const int left = vp.left + x;
+    const int top = vp.top + y;
+    const int width = 8 * static_cast<int>(std::strlen(textstring));
+    if (width > 0) {
+        s.drew_on_active_page(wirebox::PageArea::between(left, top, left + width - 1, top + 7,
+                                                         s.screen.drawing_clip()));
+    }
 }
 
 void closegraph() {
@@ -245,7 +266,9 @@ void closegraph() {
         wirebox::holds_final_picture(*s.display)) {
         s.present_if_changed();
     }
-    s.snapshots.take(s.composed());
+    if (s.snapshots.active()) {
+        s.snapshots.take(s.composed());
+    }
     s.snapshots.stop();
     s.stop_recording();
     wirebox::hold_final_picture(*s.display);  // the files are whole while it waits

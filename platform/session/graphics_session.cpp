@@ -1,8 +1,10 @@
 // The one graphics session and the rule for when its display is handed a picture.
 #include "session/graphics_session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include "files/quoted_name.h"
@@ -10,6 +12,27 @@
 #include "session/test_hooks.h"
 
 namespace wirebox {
+
+namespace {
+
+// The pixels of the console's cells that differ between `a` and `b`.
+PageArea console_area(const ConsoleGrid& a, const ConsoleGrid& b) {
+    PageArea area;
+    for (int row = 0; row < console_rows; ++row) {
+        for (int column = 0; column < console_columns; ++column) {
+            const ConsoleCell& x = a.cell(column, row);
+            const ConsoleCell& y = b.cell(column, row);
+            if (x.ch != y.ch || x.attr != y.attr || x.written != y.written) {
+                area.add({column * cell_width_px, row * cell_height_px,
+                          std::min(screen_width_px, (column + 1) * cell_width_px) - 1,
+                          std::min(screen_height_px, (row + 1) * cell_height_px) - 1});
+            }
+        }
+    }
+    return area;
+}
+
+}  // namespace
 
 Session& session() {
     static Session s;
@@ -23,10 +46,19 @@ Hooks& hooks() {
 
 void Session::opened(std::unique_ptr<Display> shown_on) {
     display = std::move(shown_on);
-    screen = Screen{};
+    // In place: a fresh Screen beside this one would be two more pages to fault in and copy.
+    std::destroy_at(&screen);
+    std::construct_at(&screen);
+    if (!pictures_) {
+        // Composing writes every byte before one is read.
+        pictures_.reset(new Pictures);
+    }
     keys.clear();
     open_ = true;
     presented_any_ = false;
+    composed_from_ = {-1, -1};
+    all_stale_ = {true, true};
+    pages_differ_ = PageAreas::whole();
     shown_changed();
 }
 
@@ -46,15 +78,25 @@ void Session::present_if_changed() {
         return;
     }
     // Drawing the same picture again (a redraw for a key that moved nothing) shows nothing new.
+    // It can differ from the one handed over only where that one is stale.
     const Page& picture = composed();
-    if (presented_any_ && (composed_ == presented_ || picture == pictures_[presented_])) {
-        return;
+    PageArea changed = PageArea::whole();
+    if (presented_any_) {
+        changed = PageArea{};
+        if (composed_ != presented_) {
+            for (const PageArea& stale : since_presented()) {
+                changed.add(differing_area(picture, (*pictures_)[presented_], stale));
+            }
+        }
+        if (changed.empty()) {
+            return;
+        }
     }
     presented_ = composed_;
     presented_any_ = true;
     if (shows) {
         display->present(
-            ShownPicture{screen.visual(), screen.console, picture, screen.visual_text()});
+            ShownPicture{screen.visual(), screen.console, picture, screen.visual_text(), changed});
     }
     if (recording.active()) {
         recording.show(picture, recording_now());
@@ -96,10 +138,63 @@ const Page& Session::composed() {
         if (presented_any_ && composed_ == presented_) {
             composed_ = 1 - presented_;
         }
-        compose(screen, pictures_[composed_]);
+        const int page = screen.visual_page;
+        PageAreas stale = all_stale_[composed_] || composed_from_[composed_] != page
+                              ? PageAreas::whole()
+                              : drawn_since_[page][composed_];
+        if (console_written_[composed_]) {
+            stale.add(console_area(composed_console_[composed_], screen.console));
+            composed_console_[composed_] = screen.console;
+            console_written_[composed_] = false;
+        }
+        for (const PageArea& area : stale) {
+            compose(screen, (*pictures_)[composed_], area);
+        }
+        for (auto& since : drawn_since_) {
+            since[composed_].clear();
+        }
+        composed_from_[composed_] = page;
+        all_stale_[composed_] = false;
         composed_current_ = true;
     }
-    return pictures_[composed_];
+    return (*pictures_)[composed_];
+}
+
+PageAreas Session::since_presented() {
+    const int from = composed_from_[presented_];
+    if (all_stale_[presented_] || from < 0) {
+        return PageAreas::whole();
+    }
+    PageAreas areas = drawn_since_[from][presented_];
+    if (console_written_[presented_]) {
+        areas.add(console_area(composed_console_[presented_], screen.console));
+    }
+    if (from != screen.visual_page) {
+        // The page shown now against the other as it was: where the two differ now, or where
+        // that one changed since. Where they differ is found again when what is known of it
+        // has grown large, as when a program draws on each page in turn.
+        long known_px = 0;
+        for (const PageArea& area : pages_differ_) {
+            known_px +=
+                static_cast<long>(area.right - area.left + 1) * (area.bottom - area.top + 1);
+        }
+        if (known_px >
+            std::max(2 * pages_differ_found_px_, screen_width_px * screen_height_px / 16L)) {
+            // Only where they may differ.
+            PageArea found;
+            for (const PageArea& area : pages_differ_) {
+                found.add(differing_area(screen.pages[0], screen.pages[1], area));
+            }
+            pages_differ_.clear();
+            pages_differ_.add(found);
+            pages_differ_found_px_ = found.empty()
+                                         ? 0
+                                         : static_cast<long>(found.right - found.left + 1) *
+                                               (found.bottom - found.top + 1);
+        }
+        areas.add(pages_differ_);
+    }
+    return areas;
 }
 
 }  // namespace wirebox

@@ -9,6 +9,7 @@
 #include "files/gif_recording.h"
 #include "files/snapshots.h"
 #include "screen/key_queue.h"
+#include "screen/page_areas.h"
 #include "screen/screen.h"
 #include "session/output_capture.h"
 
@@ -35,21 +36,36 @@ class Session {
     // The display is closed and gone; the last composed picture stays readable.
     void closed();
 
-    // Drawing went to `page`: it shows only when that is the visual page.
-    void drew_on(int page) {
+    // Drawing went to `area` of `page`: it shows only when that is the visual page.
+    void drew_on(int page, const PageArea& area) {
+        for (PageAreas& since : drawn_since_[page]) {
+            since.add(area);
+        }
+        pages_differ_.add(area);
         if (page == screen.visual_page) {
-            shown_changed();
+            shown_changed_ = true;
+            composed_current_ = false;
         }
     }
-    void drew_on_active_page() { drew_on(screen.active_page); }
-    // The visual page was switched, the console written, or the screen changed from outside.
-    void shown_changed() {
+    void drew_on_active_page(const PageArea& area) { drew_on(screen.active_page, area); }
+    // The other page became the visual one.
+    void visual_page_changed() {
         shown_changed_ = true;
         composed_current_ = false;
     }
+    // The console was written: the pictures are composed again where its cells changed.
+    void shown_changed() {
+        shown_changed_ = true;
+        composed_current_ = false;
+        console_written_ = {true, true};
+    }
     // The screen was changed past these methods (a test's hook): the next picture is composed
     // again, but it is handed over only when an operation changes what is shown.
-    void screen_changed_elsewhere() { composed_current_ = false; }
+    void screen_changed_elsewhere() {
+        composed_current_ = false;
+        all_stale_ = {true, true};
+        pages_differ_ = PageAreas::whole();
+    }
     // Hands the display the current picture, unless nothing changed since the last time or it is
     // the very picture the display already shows.
     void present_if_changed();
@@ -59,8 +75,8 @@ class Session {
     bool start_recording(std::string& why);
     // Completes the recording's file; the last picture is shown until now.
     void stop_recording();
-    // The picture composed last, as closegraph left it.
-    const Page& last_composed() const { return pictures_[composed_]; }
+    // The picture as closegraph left it, composed now if nothing needed it then.
+    const Page& last_composed() { return composed(); }
 
     // Standard output outlives the session: it must not be left captured by any way out of the
     // process (exit with the graphics mode open, a fatal error from a library).
@@ -82,7 +98,24 @@ class Session {
     bool presented_any_ = false;
     int composed_ = 0;
     int presented_ = 0;
-    alignas(64) std::array<Page, 2> pictures_{};
+    // What each picture was composed from, and where each page was drawn on since: a picture
+    // is composed again only there when it shows the same page, and compared with the other
+    // only there, or where the two pages may differ.
+    std::array<int, 2> composed_from_{-1, -1};
+    std::array<bool, 2> all_stale_{true, true};
+    // The console each picture was composed with, and whether it was written since.
+    std::array<ConsoleGrid, 2> composed_console_{};
+    std::array<bool, 2> console_written_{true, true};
+    std::array<std::array<PageAreas, 2>, 2> drawn_since_{};  // [page][picture]
+    PageAreas pages_differ_ = PageAreas::whole();
+    // Its size when last found exactly: it is found again when it has grown well past that.
+    long pages_differ_found_px_ = 0;
+    // Where the picture just composed may differ from the one handed over before.
+    PageAreas since_presented();
+    // On the heap, made at the first open: untouched memory costs a run that shows nothing (a
+    // headless start) nothing.
+    struct alignas(64) Pictures : std::array<Page, 2> {};
+    std::unique_ptr<Pictures> pictures_;
 };
 
 Session& session();

@@ -43,6 +43,11 @@ if [ ${#metainfo[@]} -ne 1 ] || [ ! -f "${metainfo[0]}" ]; then
     fail "not one metainfo file: ${metainfo[*]}"
 fi
 expected+=("${metainfo[0]#"$prefix/"}")
+# The displays' modules, in the library folder of this system (lib, lib64, lib/<triplet>).
+modules=("$prefix"/lib*/wirebox/window.so "$prefix"/lib*/*/wirebox/window.so)
+for module in "${modules[@]}"; do
+    [ -f "$module" ] && expected+=("${module#"$prefix/"}" "$(dirname "${module#"$prefix/"}")/terminal.so")
+done
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f | sed 's|^\./||' | sort) ||
     fail "the installed files differ from the expected ones (< expected, > installed)"
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "display/window/canvas.h"
+#include "display/window/compose/reduced_compose.h"
 #include "display/window/connection.h"
 #include "display/window/keys.h"
 #include "display/window/layout.h"
@@ -71,7 +72,10 @@ class WindowDisplay final : public Display {
         watch_x(on_connection_broken);
         connection_lost = false;
         why.clear();
-        guarded([&] { start(why); });
+        {
+            const ReducedCompose compose;
+            guarded([&] { start(why); });
+        }
         if (!why.empty() || connection_lost) {
             why = "no window could be opened: " + (connection_lost ? lost_reason : why);
             close();
@@ -81,9 +85,15 @@ class WindowDisplay final : public Display {
     }
 
     void present(const ShownPicture& picture) override {
-        const PixelRect changed = drawn_ ? changed_area(shown_, picture.with_console)
-                                         : PixelRect{0, 0, screen_width_px, screen_height_px};
-        shown_ = picture.with_console;
+        // The session says what changed since the last picture, which shown_ holds elsewhere.
+        const PageArea area = drawn_ ? picture.changed : PageArea::whole();
+        const size_t width = static_cast<size_t>(area.right - area.left + 1);
+        for (int y = area.top; y <= area.bottom; ++y) {
+            const size_t row = static_cast<size_t>(y) * screen_width_px + area.left;
+            std::memcpy(shown_.data() + row, picture.with_console.data() + row, width);
+        }
+        const PixelRect changed{area.left, area.top, area.right - area.left + 1,
+                                area.bottom - area.top + 1};
         drawn_ = true;
         guarded([&] { canvas_->show(shown_, changed); });
         const bool recording = recording_.active();

@@ -69,33 +69,6 @@ std::vector<SampleTap> sample_taps(int in_count, int times, int out_count) {
     return taps;
 }
 
-PixelRect changed_area(const Page& before, const Page& after) {
-    int top = screen_height_px, bottom = -1, left = screen_width_px, right = -1;
-    for (int y = 0; y < screen_height_px; ++y) {
-        const uint8_t* old_row = before.data() + static_cast<size_t>(y) * screen_width_px;
-        const uint8_t* new_row = after.data() + static_cast<size_t>(y) * screen_width_px;
-        if (std::memcmp(old_row, new_row, screen_width_px) == 0) {
-            continue;
-        }
-        top = std::min(top, y);
-        bottom = y;
-        int x = 0;
-        while (old_row[x] == new_row[x]) {
-            ++x;
-        }
-        left = std::min(left, x);
-        x = screen_width_px - 1;
-        while (old_row[x] == new_row[x]) {
-            --x;
-        }
-        right = std::max(right, x);
-    }
-    if (bottom < 0) {
-        return {};
-    }
-    return {left, top, right - left + 1, bottom - top + 1};
-}
-
 void PictureScaler::set_layout(PixelSize output, const PictureLayout& layout) {
     output_ = output;
     shown_ = layout.shown;

@@ -29,9 +29,6 @@ struct SampleTap {
 // nearest sampling and then scaled linearly to `out_count`, sampled at pixel centres.
 std::vector<SampleTap> sample_taps(int in_count, int times, int out_count);
 
-// The smallest rectangle of source pixels that holds every difference; empty when none.
-PixelRect changed_area(const Page& before, const Page& after);
-
 class PictureScaler {
   public:
     // The size of the output and where the picture goes in it.

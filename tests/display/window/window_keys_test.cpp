@@ -1,9 +1,14 @@
 // The window's key table and text conversion, without a window.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 
+#include "display/window/compose/reduced_compose.h"
 #include "display/window/keys.h"
 #include "keys/cp866.h"
 
@@ -146,6 +151,45 @@ TEST(WindowText, BecomesCodePage866AndDropsWhatItLacks) {
     for (const auto& c : cases) {
         EXPECT_EQ(utf8_to_cp866(c.utf8), c.cp866) << c.utf8;
     }
+}
+
+// The reduced compose table stands in for the input method's own only where it gives the same
+// keys: a UTF-8 locale that uses the common table, and no table of the user's.
+TEST(ReducedCompose, StandsInOnlyForTheCommonUtf8TableWithNoneOfTheUsers) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        bool stands_in;
+    };
+    std::vector<Case> cases = {
+        {{{"LANG", "C.UTF-8"}}, true},
+        {{{"LANG", "ru_RU.utf8"}}, true},
+        {{{"LANG", "de_DE.UTF-8@euro"}}, false},  // no such entry in compose.dir
+        {{{"LANG", "C"}}, false},
+        {{{"LANG", "ru_RU.KOI8-R"}}, false},
+        {{}, false},
+        {{{"LC_ALL", "C.UTF-8"}, {"LANG", "C"}}, true},
+        {{{"LC_CTYPE", "C"}, {"LANG", "C.UTF-8"}}, false},
+        {{{"LANG", "el_GR.UTF-8"}}, false},  // its own table composes Greek from Cyrillic keys
+        {{{"LANG", "C.UTF-8"}, {"XCOMPOSEFILE", "/home/ann/mine"}}, false},
+        {{{"LANG", "C.UTF-8"}, {"HOME", "/nonexistent"}}, true},
+    };
+    // A table in one of Xlib's places for the user's own.
+    const std::string home = ::testing::TempDir() + "compose-home-" + std::to_string(getpid());
+    std::filesystem::create_directories(home + "/.config");
+    std::ofstream(home + "/.config/XCompose") << "include \"%L\"\n";
+    cases.push_back({{{"LANG", "C.UTF-8"}, {"HOME", home}}, false});
+    cases.push_back(
+        {{{"LANG", "C.UTF-8"}, {"HOME", home}, {"XDG_CONFIG_HOME", "/nonexistent"}}, true});
+    static const std::map<std::string, std::string>* current = nullptr;
+    for (const Case& c : cases) {
+        current = &c.env;
+        const bool stands_in = reduced_compose_stands_in([](const char* name) -> const char* {
+            const auto found = current->find(name);
+            return found == current->end() ? nullptr : found->second.c_str();
+        });
+        EXPECT_EQ(stands_in, c.stands_in) << ::testing::PrintToString(c.env);
+    }
+    std::filesystem::remove_all(home);
 }
 
 }  // namespace

@@ -85,7 +85,9 @@ TEST(PictureScaler, DrawingOnlyWhatChangedGivesTheWholePicture) {
         pixel(*after, x, 100) = 15;
     }
     pixel(*after, 0, 349) = 12;
-    const PixelRect changed = changed_area(*before, *after);
+    const PageArea area = differing_area(*before, *after, PageArea::whole());
+    const PixelRect changed{area.left, area.top, area.right - area.left + 1,
+                            area.bottom - area.top + 1};
     const struct {
         PixelSize size;
         PixelAspect aspect;
@@ -108,24 +110,34 @@ TEST(PictureScaler, DrawingOnlyWhatChangedGivesTheWholePicture) {
     }
 }
 
-TEST(ChangedArea, TheSmallestRectangleAroundEveryDifference) {
+// Rows are scanned eight bytes at a time from both ends: differences on either side of a word's
+// edge, at the area's edges and only outside the area.
+TEST(DifferingArea, TheSmallestRectangleAroundEveryDifferenceInTheArea) {
     const auto before = test_picture();
-    EXPECT_EQ(changed_area(*before, *before), PixelRect{}) << "nothing changed";
+    const PageArea whole = PageArea::whole();
+    EXPECT_TRUE(differing_area(*before, *before, whole).empty()) << "nothing changed";
     const struct {
         std::vector<std::pair<int, int>> pixels;
-        PixelRect expected;
+        PageArea area;
+        PageArea expected;
     } cases[] = {
-        {{{5, 7}}, {5, 7, 1, 1}},
-        {{{639, 349}}, {639, 349, 1, 1}},
-        {{{600, 10}, {3, 200}}, {3, 10, 598, 191}},
-        {{{0, 0}, {639, 349}}, {0, 0, 640, 350}},
+        {{{5, 7}}, whole, {5, 7, 5, 7}},
+        {{{639, 349}}, whole, {639, 349, 639, 349}},
+        {{{7, 3}, {8, 3}}, whole, {7, 3, 8, 3}},
+        {{{600, 10}, {3, 200}}, whole, {3, 10, 600, 200}},
+        {{{0, 0}, {639, 349}}, whole, {0, 0, 639, 349}},
+        {{{100, 50}, {108, 50}}, {101, 40, 107, 60}, {}},  // only outside the area
+        {{{101, 40}, {107, 60}}, {101, 40, 107, 60}, {101, 40, 107, 60}},
+        {{{13, 5}, {29, 6}}, {13, 0, 29, 9}, {13, 5, 29, 6}},
     };
     for (const auto& c : cases) {
         auto after = std::make_unique<Page>(*before);
         for (const auto& [x, y] : c.pixels) {
             pixel(*after, x, y) ^= 1;
         }
-        EXPECT_EQ(changed_area(*before, *after), c.expected);
+        const PageArea found = differing_area(*before, *after, c.area);
+        EXPECT_TRUE(found == c.expected)
+            << found.left << "," << found.top << " - " << found.right << "," << found.bottom;
     }
 }
 

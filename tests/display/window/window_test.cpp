@@ -191,6 +191,39 @@ TEST_F(WindowTest, KeysArriveAsCodePage866AndPcScanCodes) {
                                          "27\n");
 }
 
+// Dead keys compose what code page 866 has, whichever compose table the input method reads: the
+// common UTF-8 locale's (reduced), the C locale's and the user's own.
+// Dead keys compose what code page 866 has, whichever table the input method reads: the reduced
+// one of a UTF-8 locale, the locale's whole one, or the user's own.
+TEST_F(WindowTest, DeadKeysComposeWhatCodePage866Has) {
+    for (const std::string table : {"reduced", "whole", "own"}) {
+        SCOPED_TRACE(table);
+        fresh_desktop();
+        std::map<std::string, std::string> env = {
+            {"LANG", "C.UTF-8"}, {"LC_ALL", ""}, {"LC_CTYPE", ""}, {"XCOMPOSEFILE", ""}};
+        if (table == "whole") {
+            env["XCOMPOSEFILE"] = "/usr/share/X11/locale/en_US.UTF-8/Compose";
+        } else if (table == "own") {
+            env["XCOMPOSEFILE"] = dir_ + "/XCompose";
+            std::ofstream(env["XCOMPOSEFILE"]) << "<dead_circumflex> <space> : \"^\"\n"
+                                                  "<dead_circumflex> <a> : \"\xC3\xA2\"\n"
+                                                  "<dead_diaeresis> <Cyrillic_ie> : \"\xD1\x91\"\n";
+        }
+        const std::string codes_file = dir_ + "/codes.txt";
+        auto echo = start({bin_path("key_echo"), codes_file}, env);
+        const std::string window = desktop_->find_window("key_echo");
+        ASSERT_FALSE(window.empty()) << stderr_text();
+        ASSERT_TRUE(waits_reached(1));
+        ASSERT_EQ(desktop_->run({"setxkbmap", "-layout", "de"}), 0);
+        ASSERT_TRUE(desktop_->type(window, {"dead_circumflex", "space", "dead_circumflex", "a", "a",
+                                            "dead_diaeresis", "Cyrillic_ie", "Escape"}));
+        EXPECT_EQ(ends(*echo), 0) << stderr_text();
+        // Each dead key is its key's scan code (0, 40 and 0, 26 here); ^ then a is â, which code
+        // page 866 lacks: nothing, and the next a is an a.
+        EXPECT_EQ(read_file(codes_file), "0\n40\n94\n0\n40\n97\n0\n26\n241\n27\n");
+    }
+}
+
 TEST_F(WindowTest, HeldKeyRepeats) {
     const std::string codes_file = dir_ + "/codes.txt";
     auto echo = start({bin_path("key_echo"), codes_file});

@@ -1,0 +1,10 @@
+// The module's one entry: the program that loads it asks for its display by this name.
+#include <memory>
+#include <string>
+
+#include "display/display.h"
+
+extern "C" wirebox::Display* wirebox_window_display() {
+    std::string unused;
+    return wirebox::make_window_display(unused).release();
+}
