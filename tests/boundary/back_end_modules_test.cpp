@@ -74,7 +74,7 @@ TEST(BackEndModules, AProgramWithoutItsModulesRunsHeadlessAndSaysWhyTheOthersCan
         EXPECT_EQ(refused.status, 1) << back_end;
         EXPECT_EQ(refused.out,
                   "Graphics error: Graphics hardware not detected\nPress any key to halt:");
-        EXPECT_NE(refused.err.find(std::string("wirebox: no display: the ") + back_end +
+        EXPECT_NE(refused.err.find(std::string("boxmove: no display: the ") + back_end +
                                    " display could not be loaded ("),
                   std::string::npos)
             << refused.err;

@@ -23,13 +23,13 @@
 #include <vector>
 
 #include "display/pixel_shape.h"
+#include "display/program_title.h"
 #include "display/terminal/canvas.h"
 #include "display/terminal/handover.h"
 #include "display/terminal/layout.h"
 #include "display/terminal/locale.h"
 #include "display/terminal/probe.h"
 #include "display/terminal/text.h"
-#include "display/window/title.h"
 #include "keys/raw_keys.h"
 #include "keys/terminal_key_decoder.h"
 #include "screen/palette.h"
@@ -73,7 +73,7 @@ class TerminalDisplay final : public Display {
             environ,
             pixel_aspect_from(std::getenv("WIREBOX_ASPECT")).value_or(PixelAspect::four_by_three));
         // The title says what runs and how to end it, as the window's does.
-        enter_ = std::string(enter_sequence) + title_set(window_title(program));
+        enter_ = std::string(enter_sequence) + title_set(program_title(program));
         leave_ = std::string(leave_sequence) + std::string(title_given_back);
         take_terminal(saved, raw_keys(saved), {enter_, leave_}, wake_write_);
         if (canvas_->protocol() == ImageProtocol::none) {
