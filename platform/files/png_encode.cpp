@@ -34,6 +34,9 @@ bool encode_png(PngPixels composed, const PngOptions& options, std::vector<uint8
         return false;
     }
     png_set_write_fn(png, &out, append_bytes, no_flush);
+    if (options.rows_repeat) {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    }
     png_set_IHDR(png, info, static_cast<png_uint_32>(composed.width),
                  static_cast<png_uint_32>(composed.height), 4, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

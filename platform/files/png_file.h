@@ -29,6 +29,9 @@ struct PngPixels {
 struct PngOptions {
     // Records in pHYs that a pixel is 480/350 as tall as it is wide, as on a 4:3 display.
     bool four_by_three_aspect = false;
+    // Each row filtered against the one above: an enlarged picture, whose rows repeat, then
+    // compresses to a few bytes a row.
+    bool rows_repeat = false;
 };
 
 // Writes `composed` (colours 0-15) to `name` inside the directory `dir_fd`. An earlier regular
