@@ -18,9 +18,12 @@
 namespace wirebox {
 namespace {
 
-bool write_all_at(int fd, std::string_view bytes, off_t offset) {
+// Writes all of `bytes`, at `offset` or, where it is negative, where the file stands; false with
+// errno set when a write fails or writes nothing.
+bool write_whole(int fd, std::string_view bytes, off_t offset) {
     while (!bytes.empty()) {
-        const ssize_t wrote = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+        const ssize_t wrote = offset < 0 ? ::write(fd, bytes.data(), bytes.size())
+                                         : ::pwrite(fd, bytes.data(), bytes.size(), offset);
         if (wrote < 0 && errno == EINTR) {
             continue;
         }
@@ -31,26 +34,19 @@ bool write_all_at(int fd, std::string_view bytes, off_t offset) {
             return false;
         }
         bytes.remove_prefix(static_cast<size_t>(wrote));
-        offset += wrote;
+        if (offset >= 0) {
+            offset += wrote;
+        }
     }
     return true;
 }
 
+bool write_all_at(int fd, std::string_view bytes, off_t offset) {
+    return write_whole(fd, bytes, offset);
+}
+
 bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            if (wrote == 0) {
-                errno = EIO;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(wrote));
-    }
-    return true;
+    return write_whole(fd, bytes, -1);
 }
 
 #ifndef __EMSCRIPTEN__
