@@ -44,7 +44,7 @@ if [ ${#metainfo[@]} -ne 1 ] || [ ! -f "${metainfo[0]}" ]; then
 fi
 expected+=("${metainfo[0]#"$prefix/"}")
 # The displays' modules, in the library folder of this system (lib, lib64, lib/<triplet>).
-modules=("$prefix"/lib*/wirebox/window.so "$prefix"/lib*/*/wirebox/window.so)
+modules=("$prefix"/lib*/wirebox/displays/window.so "$prefix"/lib*/*/wirebox/displays/window.so)
 for module in "${modules[@]}"; do
     [ -f "$module" ] && expected+=("${module#"$prefix/"}" "$(dirname "${module#"$prefix/"}")/terminal.so")
 done
