@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "draw/palette_pixels.h"
+#include "files/file_io.h"
 #include "files/png_file.h"
 #include "files/quoted_name.h"
 #include "session/program_name.h"
@@ -23,23 +24,6 @@ constexpr uint8_t gif_trailer = 0x3B;
 
 // 350/480 wide to tall, as (N + 15) / 64: 47/64.
 constexpr uint8_t four_by_three_aspect_byte = 32;
-
-// Whole writes at `offset`; 0 or the errno.
-int write_at(int fd, const uint8_t* bytes, size_t size, uint64_t offset) {
-    while (size > 0) {
-        const ssize_t put = ::pwrite(fd, bytes, size, static_cast<off_t>(offset));
-        if (put > 0) {
-            bytes += put;
-            size -= static_cast<size_t>(put);
-            offset += static_cast<uint64_t>(put);
-        } else if (put == 0) {
-            return EIO;
-        } else if (errno != EINTR) {
-            return errno;
-        }
-    }
-    return 0;
-}
 
 std::string gif_error_text(int code) {
     const char* text = GifErrorString(code);
@@ -132,7 +116,7 @@ bool GifRecording::start(const std::string& path, CaptureShape shape, Replace re
         return false;
     }
     pending_.push_back(gif_trailer);
-    if (const int put = write_at(fd_, pending_.data(), pending_.size(), 0); put != 0) {
+    if (const int put = write_whole(fd_, pending_.data(), pending_.size(), 0); put != 0) {
         why = "cannot write it: " + write_error_text(put);
         stop(0);
         return false;
@@ -241,7 +225,8 @@ bool GifRecording::put_frame(const Page& picture, PixelBox box) {
 // and after it.
 bool GifRecording::flush() {
     pending_.push_back(gif_trailer);
-    const int error = write_at(fd_, pending_.data(), pending_.size(), written_);
+    const int error =
+        write_whole(fd_, pending_.data(), pending_.size(), static_cast<off_t>(written_));
     if (error != 0) {
         fail(write_error_text(error));
         return false;
@@ -257,7 +242,8 @@ bool GifRecording::patch_delay(uint64_t now_ms) {
         std::clamp(shown_cs(now_ms), shortest_frame_cs, centiseconds(longest_frame_ms));
     const std::array<uint8_t, 2> little_endian{static_cast<uint8_t>(delay),
                                                static_cast<uint8_t>(delay >> 8)};
-    const int error = write_at(fd_, little_endian.data(), little_endian.size(), delay_at_);
+    const int error =
+        write_whole(fd_, little_endian.data(), little_endian.size(), static_cast<off_t>(delay_at_));
     if (error != 0) {
         fail(write_error_text(error));
         return false;
@@ -307,7 +293,7 @@ void GifRecording::fail(const std::string& why) {
     // What was written before stays a whole GIF: the trailer goes back after it and anything
     // after that is cut off.
     const uint8_t trailer = gif_trailer;
-    if (write_at(fd_, &trailer, 1, written_) == 0) {
+    if (write_whole(fd_, &trailer, 1, static_cast<off_t>(written_)) == 0) {
         (void)ftruncate(fd_, static_cast<off_t>(written_ + 1));
     }
     close_file();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "files/file_io.h"
 #include "files/png_file.h"
 #include "files/quoted_name.h"
 #include "session/program_name.h"
@@ -18,35 +19,17 @@
 namespace wirebox {
 namespace {
 
-// Writes all of `bytes`, at `offset` or, where it is negative, where the file stands; false with
-// errno set when a write fails or writes nothing.
-bool write_whole(int fd, std::string_view bytes, off_t offset) {
-    while (!bytes.empty()) {
-        const ssize_t wrote = offset < 0 ? ::write(fd, bytes.data(), bytes.size())
-                                         : ::pwrite(fd, bytes.data(), bytes.size(), offset);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            if (wrote == 0) {
-                errno = EIO;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(wrote));
-        if (offset >= 0) {
-            offset += wrote;
-        }
-    }
-    return true;
-}
-
+// False with errno set when a write fails.
 bool write_all_at(int fd, std::string_view bytes, off_t offset) {
-    return write_whole(fd, bytes, offset);
+    const int error = write_whole(fd, bytes.data(), bytes.size(), offset);
+    if (error != 0) {
+        errno = error;
+    }
+    return error == 0;
 }
 
 bool write_all(int fd, std::string_view bytes) {
-    return write_whole(fd, bytes, -1);
+    return write_all_at(fd, bytes, -1);
 }
 
 #ifndef __EMSCRIPTEN__

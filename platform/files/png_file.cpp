@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "files/file_io.h"
 #include "files/png_encode.h"
 #include "files/quoted_name.h"
 
@@ -17,17 +18,7 @@ namespace {
 
 // 0, or the errno of the failed write or close.
 int write_and_close(int fd, const std::vector<uint8_t>& bytes) {
-    int error = 0;
-    for (size_t done = 0; done < bytes.size() && error == 0;) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put > 0) {
-            done += static_cast<size_t>(put);
-        } else if (put == 0) {
-            error = EIO;
-        } else if (errno != EINTR) {
-            error = errno;
-        }
-    }
+    int error = write_whole(fd, bytes.data(), bytes.size());
     if (::close(fd) != 0 && error == 0 && errno != EINTR) {
         error = errno;
     }

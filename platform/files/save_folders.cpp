@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "files/file_io.h"
+
 namespace wirebox {
 namespace {
 
@@ -49,17 +51,9 @@ std::string without_trailing_slashes(std::string path) {
 
 // Makes `path` and the folders above it; true when it is a folder now.
 bool make_folders(const std::string& path) {
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
-            return false;
-        }
-        if (slash == std::string::npos) {
-            break;
-        }
-    }
     struct stat made {};
-    return stat(path.c_str(), &made) == 0 && S_ISDIR(made.st_mode);
+    return make_directories(path, 0755) == 0 && stat(path.c_str(), &made) == 0 &&
+           S_ISDIR(made.st_mode);
 }
 
 std::string absolute(const std::string& path, const std::string& start_folder) {

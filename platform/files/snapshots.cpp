@@ -10,30 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/file_io.h"
 #include "files/png_file.h"
 #include "files/quoted_name.h"
 #include "files/replaced_file.h"
 #include "session/program_name.h"
 
 namespace wirebox {
-namespace {
-
-// `dir` and the folders it is in, made where missing; 0 or the errno of the first that could not
-// be made. What is there already, a symlink too, is left as it is. (std::filesystem's version
-// adds 2.4 KB to every program the page downloads.)
-int make_directories(const std::string& dir) {
-    for (size_t end = dir.find('/', 1);; end = dir.find('/', end + 1)) {
-        const std::string folder = dir.substr(0, end);
-        if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-            return errno;
-        }
-        if (end == std::string::npos) {
-            return 0;
-        }
-    }
-}
-
-}  // namespace
 
 std::string snapshot_name(int number) {
     char name[32];
@@ -62,7 +45,7 @@ std::string Snapshots::start() {
         return {};
     }
     dir_ = dir;
-    const int not_made = make_directories(dir_);
+    const int not_made = make_directories(dir_, 0777);
     dir_fd_ = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd_ < 0) {
         give_up(std::strerror(not_made != 0 ? not_made : errno));
