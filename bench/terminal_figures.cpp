@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "process_stats.h"
+#include "pty_child.h"
 
 namespace wirebox::bench {
 namespace {
@@ -30,10 +31,6 @@ const std::string chafa = "/usr/bin/chafa";
 constexpr int pictures_per_size = 30;
 constexpr int chafa_runs = 7;
 
-struct Cells {
-    int columns;
-    int rows;
-};
 constexpr Cells sizes[] = {{40, 12}, {120, 40}, {300, 90}};
 
 // A 1 x 1 black PNG: chafa's cost of starting, reading a file and ending.
@@ -43,52 +40,6 @@ constexpr unsigned char one_pixel_png[] = {
     0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x78,
     0x9c, 0x63, 0x60, 0x60, 0x60, 0x00, 0x00, 0x00, 0x04, 0x00, 0x01, 0xf6, 0x17, 0x38,
     0x55, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
-
-const Environment terminal_environment = {{"TERM", "xterm-256color"},
-                                          {"COLORTERM", ""},
-                                          {"TMUX", ""},
-                                          {"DISPLAY", ""},
-                                          {"WAYLAND_DISPLAY", ""},
-                                          {"WIREBOX_DISPLAY", "terminal"},
-                                          {"WIREBOX_SNAPSHOTS", ""}};
-
-struct InPty {
-    pid_t pid = -1;
-    int master = -1;
-};
-
-// Starts `command` as the leader of its own session on a new pseudo-terminal of `cells`, with a
-// pixel size of 10 x 20 per cell, as a terminal emulator reports it.
-InPty start_in_pty(std::vector<std::string> command, Cells cells) {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(cells.columns);
-    size.ws_row = static_cast<unsigned short>(cells.rows);
-    size.ws_xpixel = static_cast<unsigned short>(cells.columns * 10);
-    size.ws_ypixel = static_cast<unsigned short>(cells.rows * 20);
-    InPty child;
-    int slave = -1;
-    if (openpty(&child.master, &slave, nullptr, nullptr, &size) != 0) {
-        return {};
-    }
-    std::vector<std::string> entries = environment_with(terminal_environment);
-    std::vector<char*> envp = null_terminated(entries);
-    std::vector<char*> argv = null_terminated(command);
-    child.pid = fork();
-    if (child.pid == 0) {
-        setsid();
-        ioctl(slave, TIOCSCTTY, 0);
-        dup2(slave, 0);
-        dup2(slave, 1);
-        dup2(slave, 2);
-        close(slave);
-        close(child.master);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    close(slave);
-    fcntl(child.master, F_SETFD, FD_CLOEXEC);
-    return child;
-}
 
 // Reads and throws away what the program writes, until it has written something and then nothing
 // for `quiet`, or until `deadline`. False when nothing came, or the terminal closed.

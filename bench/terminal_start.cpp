@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "pty_child.h"
 
 namespace wirebox::bench {
 namespace {
@@ -25,50 +25,21 @@ constexpr int runs = 7;
 // The picture is whole once nothing more comes for this long.
 constexpr auto quiet = 100ms;
 
-const Environment terminal = {{"TERM", "xterm-256color"},
-                              {"COLORTERM", ""},
-                              {"TMUX", ""},
-                              {"DISPLAY", ""},
-                              {"WAYLAND_DISPLAY", ""},
-                              {"WIREBOX_DISPLAY", "terminal"},
-                              {"WIREBOX_SNAPSHOTS", ""}};
-
 // The time from exec to the last byte `command` writes before it falls quiet, on a terminal of
 // 120 x 40 cells that answers the display's questions at once, as a terminal emulator does (no
 // sixel). With `end_input` its input ends first (the empty program ends then).
 std::optional<double> exec_to_quiet_ns(const std::string& command, bool end_input) {
-    winsize size{};
-    size.ws_col = 120;
-    size.ws_row = 40;
-    size.ws_xpixel = 1200;
-    size.ws_ypixel = 800;
-    int master = -1;
-    int slave = -1;
-    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+    const auto began = Clock::now();
+    const InPty child = start_in_pty({command}, Cells{120, 40});
+    if (child.pid < 0) {
         return std::nullopt;
     }
-    std::vector<std::string> entries = environment_with(terminal);
-    std::vector<char*> envp = null_terminated(entries);
-    std::vector<std::string> words = {command};
-    std::vector<char*> argv = null_terminated(words);
+    const int master = child.master;
+    const pid_t pid = child.pid;
     if (end_input) {
-        // Read before the program runs: an empty read, the end of its input.
+        // An empty read, the end of its input.
         [[maybe_unused]] const ssize_t put = write(master, "\x04", 1);
     }
-    const auto began = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setsid();
-        ioctl(slave, TIOCSCTTY, 0);
-        dup2(slave, 0);
-        dup2(slave, 1);
-        dup2(slave, 2);
-        close(slave);
-        close(master);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    close(slave);
     std::optional<Clock::time_point> last;
     std::string seen;
     char buffer[65536];
