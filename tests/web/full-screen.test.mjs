@@ -7,6 +7,13 @@ import { keyWaits, newPage, siteForTests, start, waitForKeyWait } from './helper
 
 const site = siteForTests();
 
+// The button's words follow the browser's fullscreenchange event, which comes a frame after
+// document.fullscreenElement changes.
+async function buttonSays(page, words) {
+  await page.waitForFunction((words) => document.getElementById('full-screen').textContent === words,
+                             words);
+}
+
 async function fullScreen(page) {
   return page.evaluate(() => document.fullscreenElement?.id ?? null);
 }
@@ -35,14 +42,14 @@ test('on a desktop: the button, Esc, F11 and the button again; no key reaches th
     await page.click('#full-screen');
     await page.waitForFunction(() => document.fullscreenElement !== null);
     assert.equal(await fullScreen(page), 'screen-area');
+    await buttonSays(page, 'Leave full screen');
     const full = await shown(page);
-    assert.equal(full.button, 'Leave full screen');
     assert.ok(full.picture && full.width > before.width,
               `the picture grows from ${before.width} to ${full.width} px and stays whole`);
     await page.focus('#picture');
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => document.fullscreenElement === null);
-    assert.equal((await shown(page)).button, 'Full screen');
+    await buttonSays(page, 'Full screen');
     await page.keyboard.press('F11');
     await page.waitForFunction(() => document.fullscreenElement !== null);
     await page.click('#full-screen');
