@@ -1,12 +1,23 @@
 #include "draw/palette_pixels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <tmmintrin.h>
 #define WIREBOX_HAVE_SSSE3_PATH 1
 #endif
 
 namespace wirebox {
 namespace {
+
+#ifdef WIREBOX_HAVE_SSSE3_PATH
+// Asked here, when a picture is first converted, rather than through the compiler's CPU model,
+// whose constructor asks the processor at every start, headless ones too (slow in a VM, where
+// cpuid traps).
+bool has_ssse3() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
+}
+#endif
 
 template <size_t bytes>
 void convert_plain(const Page& page, const std::array<PixelBytes, 16>& colours, uint8_t* out,
@@ -71,8 +82,8 @@ void page_to_pixels(const Page& page, ChannelOrder order, uint8_t* out, size_t p
         return;
     }
 #ifdef WIREBOX_HAVE_SSSE3_PATH
-    static const bool has_ssse3 = __builtin_cpu_supports("ssse3");
-    if (has_ssse3) {
+    static const bool ssse3 = has_ssse3();
+    if (ssse3) {
         convert_ssse3(page, colours, out, pitch_bytes);
         return;
     }

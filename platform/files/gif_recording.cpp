@@ -132,7 +132,7 @@ void GifRecording::show(const Page& picture, uint64_t now_ms) {
     }
     PixelBox box{};
     if (frames_ > 0) {
-        box = changed_box(shown_, picture);
+        box = changed_box(shown(), picture);
         if (box.empty()) {
             return;
         }
@@ -147,8 +147,8 @@ void GifRecording::show(const Page& picture, uint64_t now_ms) {
         first_shown_ms_ = now_ms;
     }
     last_shown_ms_ = now_ms;
-    before_shown_ = shown_;
-    shown_ = picture;
+    before_shown() = shown();
+    shown() = picture;
     if (put_frame(picture, box)) {
         ++frames_;
     }
@@ -157,11 +157,11 @@ void GifRecording::show(const Page& picture, uint64_t now_ms) {
 // The frame shown now is written again with `picture`, drawn over what that frame was drawn
 // over, and keeps its start.
 void GifRecording::fold_into_frame(const Page& picture) {
-    PixelBox box = frames_ == 1 ? PixelBox{} : changed_box(before_shown_, picture);
+    PixelBox box = frames_ == 1 ? PixelBox{} : changed_box(before_shown(), picture);
     if (box.empty()) {
         box = PixelBox{0, 0, 1, 1};  // back to the picture before: a frame that changes nothing
     }
-    shown_ = picture;
+    shown() = picture;
     written_ = frame_at_;
     if (put_frame(picture, box)) {
         // A shorter frame than the one it replaces leaves bytes after the trailer.

@@ -18,6 +18,7 @@
 #include "files/people_pictures.h"
 #include "files/replaced_file.h"
 #include "screen/page.h"
+#include "screen/page_pair.h"
 
 struct GifFileType;
 
@@ -95,9 +96,11 @@ class GifRecording {
     int frames_ = 0;
     bool failed_ = false;
     std::string failure_;
-    Page shown_{};
-    // What the frame shown now was drawn over.
-    Page before_shown_{};
+    // [0] the picture shown now; [1] what its frame was drawn over. Memory that a run which
+    // records nothing never touches.
+    PagePair frame_pages_;
+    Page& shown() { return frame_pages_[0]; }
+    Page& before_shown() { return frame_pages_[1]; }
     IndexedPicture rows_;
 };
 

@@ -9,12 +9,13 @@
 #include "screen/console_grid.h"
 #include "screen/lines_since_clear.h"
 #include "screen/page.h"
+#include "screen/page_pair.h"
 #include "screen/text_runs.h"
 
 namespace wirebox {
 
 struct Screen {
-    std::array<Page, 2> pages{};
+    PagePair pages{};
     std::array<LinesSinceClear, 2> lines_since_clear{};
     std::array<TextRuns, 2> text{};
     int active_page = 0;

@@ -111,6 +111,31 @@ TEST(Graphics, PagesAreIndependentAndClearviewportTouchesTheActiveOneOnly) {
     EXPECT_EQ(pixel(third.pages[1], 50, 299), 9);  // other page untouched
 }
 
+// The pages start black without being cleared, so a second start must not find the first one's
+// drawing.
+TEST(Graphics, ASecondInitgraphStartsOnBlackPages) {
+    const auto result = run_session(
+        [] {
+            open_drawing_area();
+            setcolor(12);
+            line(0, 0, 539, 249);
+            setactivepage(1);
+            line(0, 249, 539, 0);
+            getch();
+            closegraph();
+            open_drawing_area();
+            getch();
+            closegraph();
+            return 0;
+        },
+        {'a', 'b'});
+    ASSERT_EQ(result.waits.size(), 2u);
+    EXPECT_EQ(pixel(result.waits[0].screen.pages[1], 50, 299), 12);
+    const Page black{};
+    EXPECT_EQ(result.waits[1].screen.pages[0], black);
+    EXPECT_EQ(result.waits[1].screen.pages[1], black);
+}
+
 TEST(Graphics, ColourKeepsItsLowEightBitsAndTheDisplayShowsTheLowFour) {
     const auto result = run_session(
         [] {
