@@ -43,7 +43,7 @@ function links(markdown) {
 // the tests give it pages of their own.
 const tree = { read: (path) => readFileSync(path, 'utf8'), exists: existsSync, isPage: (path) => statSync(path).isFile() && path.endsWith('.md') };
 
-export function brokenLinks(base, file, files = tree) {
+function brokenLinks(base, file, files = tree) {
   const problems = [];
   for (const link of links(files.read(join(base, file)))) {
     const [path, fragment] = link.split('#', 2);
