@@ -106,7 +106,7 @@ struct KeyPress {
     Modifiers held{};
 };
 
-// The name of a key that types no character, or of space, as key scripts and the README write
+// The name of a key that types no character, or of space, as key scripts and docs/keys.md write
 // it ("Left", "PgUp", "F11", "Enter", "space"); empty for the other character keys.
 std::string_view key_name(Key key);
 // The key with that name, in any case; Key::none when no key is called that.
@@ -115,7 +115,7 @@ struct NamedKey {
     Key key;
     std::string_view name;
 };
-// Every named key, in the order the README lists them.
+// Every named key, in the order docs/keys.md lists them.
 std::span<const NamedKey> script_key_names();
 
 // The key and Shift that type the ASCII character `ch` on a US keyboard.

@@ -35,7 +35,7 @@ std::string logged(const Codes& codes) {
 }
 
 TEST(KeyScript, EveryKeyNameTypesTheCodesOfTheKeyCodesTable) {
-    // As the README's table of key codes writes them.
+    // As the table of key codes in docs/keys.md writes them.
     const struct {
         const char* token;
         Codes codes;
