@@ -311,24 +311,37 @@ TEST(Cuberot, ACubeMovedOutOfTheAreaIsCutAndComesBackWhole) {
     EXPECT_TRUE(result.waits[70].screen.pages[0] == *picture_of(start, 10));
 }
 
+// The built program: each snapshot shows the message line over the picture the model gives.
 TEST(Cuberot, TheProgramRunsHeadlessWithSnapshotsOfEachPicture) {
     const test::Scratch scratch;
     const std::string dir = scratch.path().string();
-    const std::string keys = std::string("H\0M", 3) + "s ";
+    const std::string keys = std::string("H\0H", 3) + "s ";
     const test::ProcessResult run = test::run_program(
         "cuberot", keys, {{"WIREBOX_DISPLAY", "headless"}, {"WIREBOX_SNAPSHOTS", dir}});
     EXPECT_EQ(run.status, 0) << run.err;
-    const std::vector<uint8_t> codes(keys.begin(), keys.end());
-    const SessionResult session = run_session(cuberot, codes);
-    ASSERT_EQ(session.waits.size(), codes.size());
-    for (size_t i = 0; i < codes.size(); ++i) {
+    const Corners moved_right = moved(after_two_x, 3, 0);
+    const struct {
+        const Corners& corners;
+        uint8_t color;
+    } pictures[] = {{start, 12},       {after_x, 10},     {after_x, 10},
+                    {after_two_x, 10}, {moved_right, 10}, {moved_right, 10}};
+    const SessionResult session = run_session(cuberot, {' '});
+    ASSERT_EQ(session.waits.size(), 1u);
+    const Page& message_line = session.waits[0].shown;
+    for (size_t i = 0; i < std::size(pictures); ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "/%08u.png", static_cast<unsigned>(i + 1));
         const test::PngImage image = test::read_png(dir + name);
         ASSERT_TRUE(image.ok) << name;
-        EXPECT_TRUE(image.pixels == session.waits[i].shown) << name;
+        const std::unique_ptr<Page> expected = picture_of(pictures[i].corners, pictures[i].color);
+        const size_t message_end = size_t{cell_height_px} * screen_width_px;
+        EXPECT_TRUE(std::equal(image.pixels.begin() + message_end, image.pixels.end(),
+                               expected->begin() + message_end))
+            << name;
+        EXPECT_TRUE(std::equal(image.pixels.begin(), image.pixels.begin() + message_end,
+                               message_line.begin()))
+            << name << ": the message line";
     }
-    EXPECT_TRUE(test::read_png(dir + "/00000006.png").ok);  // at the end
     EXPECT_FALSE(test::read_png(dir + "/00000007.png").ok);
 }
 
