@@ -33,37 +33,28 @@ using test::exit_message;
 // Code page 866: the Cyrillic letters on the a, s, w and z keys, small and capital.
 const std::vector<uint8_t> cyrillic_asw_z = {0xE4, 0xEB, 0xE6, 0xEF, 0x94, 0x9B, 0x96, 0x9F};
 
-// The eight vertices' x and y, the only coordinates drawn. Written out from the model's worked
-// examples, never computed here, so that a test does not share the program's arithmetic.
+// The eight vertices' x and y, the only coordinates drawn. Turned cubes are written out from the
+// model's worked examples, never computed here, so that no test shares the program's arithmetic.
 using Corners = std::array<std::pair<int, int>, 8>;
 
-const Corners start = {{{170, 100},
-                        {270, 100},
-                        {170, 200},
-                        {270, 200},
-                        {170, 100},
-                        {270, 100},
-                        {170, 200},
-                        {270, 200}}};
-const Corners after_x = {
-    {{170, 95}, {270, 95}, {170, 194}, {270, 194}, {170, 105}, {270, 105}, {170, 204}, {270, 204}}};
-const Corners after_z = {
-    {{175, 95}, {274, 105}, {165, 194}, {264, 204}, {175, 95}, {274, 105}, {165, 194}, {264, 204}}};
-const Corners after_y = {{{175, 100},
-                          {274, 100},
-                          {175, 200},
-                          {274, 200},
-                          {165, 100},
-                          {264, 100},
-                          {165, 200},
-                          {264, 200}}};
-// The second step starts from the centre (220, 149, 99), taken afresh.
-const Corners after_two_x = {
-    {{170, 90}, {270, 90}, {170, 188}, {270, 188}, {170, 110}, {270, 110}, {170, 208}, {270, 208}}};
+// clang-format off
+const Corners start =       {{{170, 100}, {270, 100}, {170, 200}, {270, 200},
+                              {170, 100}, {270, 100}, {170, 200}, {270, 200}}};
+const Corners after_x =     {{{170,  95}, {270,  95}, {170, 194}, {270, 194},
+                              {170, 105}, {270, 105}, {170, 204}, {270, 204}}};
+const Corners after_z =     {{{175,  95}, {274, 105}, {165, 194}, {264, 204},
+                              {175,  95}, {274, 105}, {165, 194}, {264, 204}}};
+const Corners after_y =     {{{175, 100}, {274, 100}, {175, 200}, {274, 200},
+                              {165, 100}, {264, 100}, {165, 200}, {264, 200}}};
+// The second turn starts from the centre (220, 149, 99), taken afresh.
+const Corners after_two_x = {{{170,  90}, {270,  90}, {170, 188}, {270, 188},
+                              {170, 110}, {270, 110}, {170, 208}, {270, 208}}};
 // About one full turn: every truncation has lost a fraction.
-const Corners after_63_x = {
-    {{170, 72}, {270, 72}, {170, 165}, {270, 165}, {170, 64}, {270, 64}, {170, 162}, {270, 162}}};
+const Corners after_63_x =  {{{170,  72}, {270,  72}, {170, 165}, {270, 165},
+                              {170,  64}, {270,  64}, {170, 162}, {270, 162}}};
+// clang-format on
 
+// A move is a plain shift of every vertex.
 Corners moved(Corners corners, int dx, int dy) {
     for (auto& [x, y] : corners) {
         x += dx;
