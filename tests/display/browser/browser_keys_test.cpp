@@ -1,3 +1,5 @@
+// What the page alone does with a key event: the keypad, the layouts, the characters and the
+// browser's own keys. The keys every host shares are in the cross-host key table.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,74 +41,29 @@ void expect_all(std::initializer_list<Case> cases) {
     }
 }
 
-TEST(BrowserKeys, ExtendedKeysGiveTheirScanCodes) {
+TEST(BrowserKeys, TheKeypadFollowsNumLockAsTheBrowserNamesIt) {
     expect_all({
-        {"ArrowUp", "ArrowUp", none, extended(0x48)},
-        {"ArrowDown", "ArrowDown", none, extended(0x50)},
-        {"ArrowLeft", "ArrowLeft", none, extended(0x4B)},
-        {"ArrowRight", "ArrowRight", none, extended(0x4D)},
-        {"Home", "Home", none, extended(0x47)},
-        {"End", "End", none, extended(0x4F)},
-        {"PageUp", "PageUp", none, extended(0x49)},
-        {"PageDown", "PageDown", none, extended(0x51)},
-        {"Insert", "Insert", none, extended(0x52)},
-        {"Delete", "Delete", none, extended(0x53)},
-        {"F1", "F1", none, extended(0x3B)},
-        {"F5", "F5", none, extended(0x3F)},
-        {"F10", "F10", none, extended(0x44)},
-        {"F11", "F11", none, extended(0x85)},
-        {"F12", "F12", none, extended(0x86)},
-        // The keypad follows Num Lock: the browser names the key it acts as.
         {"Numpad8", "ArrowUp", none, extended(0x48)},
         {"Numpad8", "8", none, plain('8')},
-        // Modifiers do not change an arrow.
-        {"ArrowRight", "ArrowRight", ctrl, extended(0x4D)},
-        {"ArrowRight", "ArrowRight", alt, extended(0x4D)},
+        {"NumpadEnter", "Enter", none, plain(13)},
     });
 }
 
-TEST(BrowserKeys, ControlKeysGiveTheirCodes) {
+TEST(BrowserKeys, CtrlCountsTheLatinLetterAndAltThePlaceOfTheKey) {
     expect_all({
-        {"Enter", "Enter", none, plain(13)},
-        {"NumpadEnter", "Enter", none, plain(13)},
-        {"Escape", "Escape", none, plain(27)},
-        {"Backspace", "Backspace", none, plain(8)},
-        {"Tab", "Tab", none, plain(9)},
-        {"Space", " ", none, plain(32)},
-        {"KeyA", "a", ctrl, plain(1)},
-        {"KeyC", "c", ctrl, plain(3)},
-        {"KeyZ", "Z", ctrl, plain(26)},
+        {"KeyZ", "Z", ctrl, plain(26)},  // Caps Lock on
         // A Cyrillic layout: the letter at the key's place counts.
         {"KeyC", "с", ctrl, plain(3)},
         // A Dvorak layout: the Latin letter on the key counts.
         {"KeyI", "c", ctrl, plain(3)},
-        {"Digit1", "1", ctrl, nothing},
-    });
-}
-
-TEST(BrowserKeys, AltWithACharacterKeyGivesTheUsPositionScanCode) {
-    expect_all({
-        {"KeyD", "d", alt, extended(0x20)},
-        {"KeyQ", "q", alt, extended(0x10)},
-        {"KeyP", "p", alt, extended(0x19)},
-        {"KeyA", "a", alt, extended(0x1E)},
-        {"KeyL", "l", alt, extended(0x26)},
-        {"KeyZ", "z", alt, extended(0x2C)},
-        {"KeyM", "m", alt, extended(0x32)},
-        // The place on the keyboard, whatever the layout puts there.
+        // Alt: the place on the keyboard, whatever the layout puts there.
         {"KeyD", "в", alt, extended(0x20)},
-        {"Digit1", "1", alt, extended(0x78)},
-        {"Digit9", "9", alt, extended(0x80)},
-        {"Digit0", "0", alt, extended(0x81)},
-        {"Minus", "-", alt, extended(0x82)},
-        {"Equal", "=", alt, extended(0x83)},
-        {"Comma", ",", alt, extended(0x33)},
-        {"Backspace", "Backspace", alt, extended(0x0E)},
     });
 }
 
 TEST(BrowserKeys, CharactersGoThroughCodePage866) {
     expect_all({
+        {"Space", " ", none, plain(32)},
         {"KeyM", "M", none, plain('M')},
         {"KeyM", "m", none, plain('m')},
         {"Digit3", "3", none, plain('3')},

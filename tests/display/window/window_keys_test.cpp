@@ -1,4 +1,5 @@
-// The window's key table and text conversion, without a window.
+// What the window alone does with a key press, without a window: the layout's and the keypad's
+// symbols, its own keys, and text. The keys every host shares are in the cross-host key table.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -29,9 +30,9 @@ void PrintTo(const KeyCase& c, std::ostream* out) {
     *out << c.what;
 }
 
-class KeyTableTest : public ::testing::TestWithParam<KeyCase> {};
+class WindowKeyPress : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(KeyTableTest, MapsTheKeyPress) {
+TEST_P(WindowKeyPress, MapsTheKeyPress) {
     const KeyCase& c = GetParam();
     EXPECT_EQ(map_key_press(c.position, c.symbol, c.modifiers), c.expected) << c.what;
 }
@@ -45,50 +46,21 @@ constexpr WindowKey code(uint8_t value) {
 constexpr WindowKey nothing{};
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyTableTest,
+    Keys, WindowKeyPress,
     ::testing::Values(
-        KeyCase{"up", SDL_SCANCODE_UP, SDLK_UP, KMOD_NONE, extended(0x48)},
-        KeyCase{"down", SDL_SCANCODE_DOWN, SDLK_DOWN, KMOD_NONE, extended(0x50)},
-        KeyCase{"left", SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_NONE, extended(0x4B)},
-        KeyCase{"right with shift", SDL_SCANCODE_RIGHT, SDLK_RIGHT, KMOD_LSHIFT, extended(0x4D)},
-        KeyCase{"home", SDL_SCANCODE_HOME, SDLK_HOME, KMOD_NONE, extended(0x47)},
-        KeyCase{"end", SDL_SCANCODE_END, SDLK_END, KMOD_NONE, extended(0x4F)},
-        KeyCase{"page up", SDL_SCANCODE_PAGEUP, SDLK_PAGEUP, KMOD_NONE, extended(0x49)},
-        KeyCase{"page down", SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, KMOD_NONE, extended(0x51)},
-        KeyCase{"insert", SDL_SCANCODE_INSERT, SDLK_INSERT, KMOD_NONE, extended(0x52)},
-        KeyCase{"delete", SDL_SCANCODE_DELETE, SDLK_DELETE, KMOD_NONE, extended(0x53)},
-        KeyCase{"F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, extended(0x3B)},
-        KeyCase{"F5", SDL_SCANCODE_F5, SDLK_F5, KMOD_NONE, extended(0x3F)},
-        KeyCase{"F10", SDL_SCANCODE_F10, SDLK_F10, KMOD_NONE, extended(0x44)},
         KeyCase{"F11", SDL_SCANCODE_F11, SDLK_F11, KMOD_NONE, WindowKey{Kind::toggle_full_screen}},
         KeyCase{"Shift+F11", SDL_SCANCODE_F11, SDLK_F11, KMOD_LSHIFT,
                 WindowKey{Kind::toggle_full_screen}},
-        KeyCase{"F12", SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE, extended(0x86)},
         KeyCase{"keypad 8, Num Lock off", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NONE, extended(0x48)},
         KeyCase{"keypad period, Num Lock off", SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, KMOD_NONE,
                 extended(0x53)},
         KeyCase{"keypad 8, Num Lock on: text", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM, nothing},
-        KeyCase{"Alt+D", SDL_SCANCODE_D, SDLK_d, KMOD_LALT, extended(0x20)},
-        KeyCase{"Alt+Q, right Alt", SDL_SCANCODE_Q, SDLK_q, KMOD_RALT, extended(0x10)},
-        KeyCase{"Alt+M", SDL_SCANCODE_M, SDLK_m, KMOD_LALT, extended(0x32)},
         KeyCase{"Alt+D on a Cyrillic layout", SDL_SCANCODE_D, 0x0432, KMOD_LALT, extended(0x20)},
-        KeyCase{"Alt+1", SDL_SCANCODE_1, SDLK_1, KMOD_LALT, extended(0x78)},
-        KeyCase{"Alt+0", SDL_SCANCODE_0, SDLK_0, KMOD_LALT, extended(0x81)},
-        KeyCase{"Alt+comma", SDL_SCANCODE_COMMA, SDLK_COMMA, KMOD_LALT, extended(0x33)},
-        KeyCase{"Ctrl+A", SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL, code(1)},
-        KeyCase{"Ctrl+C", SDL_SCANCODE_C, SDLK_c, KMOD_RCTRL, code(3)},
-        KeyCase{"Ctrl+Z", SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL, code(26)},
-        KeyCase{"Ctrl+Shift+C", SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL | KMOD_LSHIFT, code(3)},
         KeyCase{"Ctrl+A on AZERTY: the layout's letter", SDL_SCANCODE_Q, SDLK_a, KMOD_LCTRL,
                 code(1)},
         KeyCase{"Ctrl+C on a Cyrillic layout: the place", SDL_SCANCODE_C, 0x0441, KMOD_LCTRL,
                 code(3)},
-        KeyCase{"Ctrl+1: nothing", SDL_SCANCODE_1, SDLK_1, KMOD_LCTRL, nothing},
-        KeyCase{"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, code(13)},
         KeyCase{"keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NONE, code(13)},
-        KeyCase{"Esc", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, code(27)},
-        KeyCase{"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_NONE, code(8)},
-        KeyCase{"Tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_NONE, code(9)},
         KeyCase{"a letter: its text comes", SDL_SCANCODE_A, SDLK_a, KMOD_NONE, nothing},
         KeyCase{"space: its text comes", SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_NONE, nothing},
         KeyCase{"shift alone", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, nothing},

@@ -59,6 +59,13 @@ class WindowProgramTest : public ::testing::Test {
 
     std::string stderr_text() const { return read_file(dir_ + "/stderr.txt"); }
 
+    int snapshots() const { return static_cast<int>(finished_snapshots(dir_ + "/shots").size()); }
+
+    // Waits until the program has called getch `count` times.
+    bool waits_reached(int count) {
+        return eventually([&] { return snapshots() >= count; });
+    }
+
     // The window's snapshots against a headless run of `program` with `env`.
     void expect_headless_pictures(const std::string& program,
                                   std::map<std::string, std::string> env,
