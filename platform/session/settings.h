@@ -28,6 +28,7 @@ struct Settings {
     std::string keys;
     uint32_t key_delay_ms = default_key_delay_ms;
     std::string keylog;
+    bool operator==(const Settings&) const = default;
 };
 
 // A word a setting understands, in any case, and the value it stands for.
