@@ -216,8 +216,35 @@ std::string plain(const std::vector<std::string>& lines) {
     return text;
 }
 
+// The settings a manual page names in bold from the line `from` to the line `to`.
+std::set<std::string> named_between(const std::string& page, const std::string& from,
+                                    const std::string& to) {
+    std::set<std::string> names;
+    bool inside = false;
+    std::istringstream in(page);
+    for (std::string line; std::getline(in, line) && line != to;) {
+        inside = inside || line == from;
+        for (const std::string macro : {".B WIREBOX_", ".BR WIREBOX_"}) {
+            if (inside && line.starts_with(macro)) {
+                const size_t start = macro.find('W');
+                names.insert(line.substr(start, line.find(' ', start) - start));
+            }
+        }
+    }
+    return names;
+}
+
 TEST(SettingsTable, TheManualPagesDescribeEveryRow) {
-    const auto reference = man_entries(source_file("packaging/man/wirebox.7"));
+    const std::string page = source_file("packaging/man/wirebox.7");
+    std::set<std::string> with_words;
+    for (const Setting& row : setting_rows()) {
+        if (!row.words.empty()) {
+            with_words.insert(std::string(row.name));
+        }
+    }
+    EXPECT_EQ(named_between(page, "The values of", "are understood in any case."), with_words);
+
+    const auto reference = man_entries(page);
     std::set<std::string> names;
     for (const Setting& row : setting_rows()) {
         const std::string name(row.name);
