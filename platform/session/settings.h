@@ -41,9 +41,9 @@ struct Setting {
     std::string_view name;
     std::string_view form;  // what follows "=" in --help: the words, or what the value is
     std::string_view help;  // the rest of its line in --help
-    std::span<const SettingWord> words;  // empty for a setting that takes a text or a number
-    std::string_view accepted;           // what its refusal lists; empty when no value is refused
-    std::string_view unset;              // what an unset value means, as the README says it
+    std::span<const SettingWord> words{};  // empty for a setting that takes a text or a number
+    std::string_view accepted{};           // what its refusal lists; empty when no value is refused
+    std::string_view unset;                // what an unset value means, as the README says it
     // Stores `value`, never empty, in `into`; false when it is not understood.
     bool (*parse)(const Setting& self, std::string_view value, Settings& into);
 };
@@ -51,9 +51,9 @@ struct Setting {
 // In the order --help lists them, which is also the order they are checked in.
 std::span<const Setting> setting_rows();
 
-// The settings as `lookup` (the environment, by default) has them. `refusal` is the line that
-// refuses the first value not understood, naming the setting and what it accepts; empty when
-// every value is understood.
+// The settings as `lookup` (a run's is getenv) has them. `refusal` is the line that refuses the
+// first value not understood, naming the setting and what it accepts; empty when every value is
+// understood.
 struct ReadSettings {
     Settings settings;
     std::string refusal;
