@@ -156,8 +156,9 @@ TEST(SettingsTable, TheReadmesTableHasEveryRowWithItsWordsAndWhatUnsetMeans) {
         ASSERT_TRUE(readme_rows.contains(name));
         const std::string& line = readme_rows[name];
         for (const SettingWord& word : row.words) {
-            EXPECT_NE(line.find("`" + std::string(word.word) + "`"), std::string::npos)
-                << word.word;
+            std::string code(1, '`');
+            code.append(word.word).push_back('`');
+            EXPECT_NE(line.find(code), std::string::npos) << word.word;
         }
         const size_t default_cell = line.rfind(" | ");
         EXPECT_NE(line.find(row.unset, default_cell), std::string::npos) << line;
