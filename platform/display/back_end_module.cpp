@@ -23,12 +23,13 @@ std::string module_path(const std::string& back_end) {
     return folder + WIREBOX_MODULES_FROM_PROGRAMS + "/" + back_end + ".so";
 }
 
-std::unique_ptr<Display> load_display(const std::string& back_end, std::string& why) {
+std::unique_ptr<Display> load_display(const std::string& back_end, const DisplaySettings& settings,
+                                      std::string& why) {
     const std::string path = module_path(back_end);
     // Kept for the whole run: the display's code must outlive every call into it.
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     const std::string maker_name = "wirebox_" + back_end + "_display";
-    using Maker = Display* (*)();
+    using Maker = Display* (*)(const DisplaySettings*);
     const auto maker =
         module != nullptr ? reinterpret_cast<Maker>(dlsym(module, maker_name.c_str())) : nullptr;
     if (maker == nullptr) {
@@ -38,17 +39,17 @@ std::unique_ptr<Display> load_display(const std::string& back_end, std::string& 
               "); install wirebox again, or choose another with WIREBOX_DISPLAY";
         return nullptr;
     }
-    return std::unique_ptr<Display>(maker());
+    return std::unique_ptr<Display>(maker(&settings));
 }
 
 }  // namespace
 
-std::unique_ptr<Display> make_window_display(std::string& why) {
-    return load_display("window", why);
+std::unique_ptr<Display> make_window_display(const DisplaySettings& settings, std::string& why) {
+    return load_display("window", settings, why);
 }
 
-std::unique_ptr<Display> make_terminal_display(std::string& why) {
-    return load_display("terminal", why);
+std::unique_ptr<Display> make_terminal_display(const DisplaySettings& settings, std::string& why) {
+    return load_display("terminal", settings, why);
 }
 
 }  // namespace wirebox

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "display/pixel_shape.h"
+#include "files/people_pictures.h"
 #include "screen/console_grid.h"
 #include "screen/key_queue.h"
 #include "screen/page.h"
@@ -34,6 +36,13 @@ enum class WaitResult {
     display_lost,    // the display went away; `why` says how
     signalled,       // SIGINT or SIGTERM asked the program to end: it ends by that signal
     timed_out,       // wait_for_key_or_timeout: the time passed without a key
+};
+
+// What a back end is told of the run's settings: it reads none itself.
+struct DisplaySettings {
+    PixelAspect aspect = PixelAspect::four_by_three;
+    CaptureShape capture = CaptureShape::four_by_three;  // the pictures PrintScreen saves
+    std::string save_dir;  // where they go; empty: the desktop's pictures and videos folders
 };
 
 class Display {
@@ -82,29 +91,21 @@ class Display {
 // program (the browser build has only the browser's, the host build all but that one). Otherwise
 // it returns a display and leaves `why` as it is; whether the back end can run here is for its
 // open to say.
-std::unique_ptr<Display> make_headless_display(std::string& why);
-std::unique_ptr<Display> make_window_display(std::string& why);
-std::unique_ptr<Display> make_terminal_display(std::string& why);
-std::unique_ptr<Display> make_browser_display(std::string& why);
+std::unique_ptr<Display> make_headless_display(const DisplaySettings& settings, std::string& why);
+std::unique_ptr<Display> make_window_display(const DisplaySettings& settings, std::string& why);
+std::unique_ptr<Display> make_terminal_display(const DisplaySettings& settings, std::string& why);
+std::unique_ptr<Display> make_browser_display(const DisplaySettings& settings, std::string& why);
 
 // True when a window system is named in the environment (the window may still fail to open).
 bool window_system_available();
 
-// Settings and arguments the programs do not understand end them with this status, before
-// anything opens.
-constexpr int exit_unknown_setting = 2;
+enum class DisplayChoice { automatic, window, terminal, headless };
 
-// The first setting (WIREBOX_DISPLAY, WIREBOX_ASPECT) whose value is not understood, as one line
-// that lists what is accepted; empty when every one is understood.
-std::string unknown_setting();
-// Ends the program with exit_unknown_setting, after that line on standard error, when there is one.
-void exit_on_unknown_setting();
-
-// Opens the page where it is built; elsewhere the back end WIREBOX_DISPLAY names or, when it is
-// unset, the window where a window system can be opened, else the terminal where standard input
-// and output are terminals.
-// Returns nullptr, with a sentence in `why` that says what to do, when there is none. An unknown
-// setting ends the program with exit_unknown_setting, after one line on standard error.
-std::unique_ptr<Display> open_display(const std::string& title, std::string& why);
+// Opens the page where it is built; elsewhere the back end `choice` names or, when it is
+// automatic, the window where a window system can be opened, else the terminal where standard
+// input and output are terminals.
+// Returns nullptr, with a sentence in `why` that says what to do, when there is none.
+std::unique_ptr<Display> open_display(const std::string& title, DisplayChoice choice,
+                                      const DisplaySettings& settings, std::string& why);
 
 }  // namespace wirebox

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -16,7 +15,7 @@ namespace wirebox {
 
 // The page names the files itself, each its own: a check it can never fail is not downloaded
 // with every program.
-std::string clashing_output_settings() {
+std::string clashing_output_settings(const std::string&, const std::string&, const std::string&) {
     return {};
 }
 
@@ -70,27 +69,21 @@ bool among_snapshots(const std::string& file, const std::string& folder) {
            (is_snapshot_name(place.name) || is_partial_name(place.name, is_snapshot_name));
 }
 
-const char* setting(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? value : nullptr;
-}
-
 }  // namespace
 
-std::string clashing_output_settings() {
-    const char* log = setting("WIREBOX_KEYLOG");
-    const char* record = setting("WIREBOX_RECORD");
-    const char* snapshots = setting("WIREBOX_SNAPSHOTS");
-    const auto one_file = [](const char* first, const char* second, const char* value) {
+std::string clashing_output_settings(const std::string& keylog, const std::string& record,
+                                     const std::string& snapshots) {
+    const auto one_file = [](const char* first, const char* second, const std::string& value) {
         return std::string(first) + " and " + second + " name the same file, " +
                quoted_name(value) + "; give each a file of its own";
     };
-    if (log != nullptr && record != nullptr && same_file(log, record)) {
-        return one_file("WIREBOX_KEYLOG", "WIREBOX_RECORD", log);
+    if (!keylog.empty() && !record.empty() && same_file(keylog, record)) {
+        return one_file("WIREBOX_KEYLOG", "WIREBOX_RECORD", keylog);
     }
     for (const auto& [name, value] :
-         {std::pair{"WIREBOX_KEYLOG", log}, {"WIREBOX_RECORD", record}}) {
-        if (value == nullptr || snapshots == nullptr) {
+         {std::pair<const char*, const std::string&>{"WIREBOX_KEYLOG", keylog},
+          {"WIREBOX_RECORD", record}}) {
+        if (value.empty() || snapshots.empty()) {
             continue;
         }
         if (same_file(value, snapshots)) {

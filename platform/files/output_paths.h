@@ -8,7 +8,8 @@ namespace wirebox {
 
 // Empty when the three name different files, as files (`a.gif`, `./a.gif` and a hard link of
 // it are one file), and the recording and the log are not pictures of the snapshot folder;
-// else the line that refuses them.
-std::string clashing_output_settings();
+// else the line that refuses them. An empty one names nothing.
+std::string clashing_output_settings(const std::string& keylog, const std::string& record,
+                                     const std::string& snapshots);
 
 }  // namespace wirebox

@@ -3,22 +3,12 @@
 // recorded in the file. Numbered snapshots are always raw: they are the record tests compare.
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include "draw/four_by_three.h"
 #include "screen/page.h"
 
 namespace wirebox {
 
 enum class CaptureShape { four_by_three, raw };
-
-// nullopt for a value that is not understood; unset or empty is the 4:3 enlargement.
-std::optional<CaptureShape> capture_shape_from(const char* setting);
-// WIREBOX_CAPTURE as a one-line complaint naming it and what is accepted; empty when understood.
-std::string unknown_capture_setting();
-// WIREBOX_CAPTURE, already checked before the screen opened.
-CaptureShape capture_shape();
 
 // The whole picture in `shape`.
 IndexedPicture picture_for_people(const Page& shown, CaptureShape shape);

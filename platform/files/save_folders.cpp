@@ -106,8 +106,9 @@ std::optional<std::string> user_folder_from(std::string_view user_dirs, std::str
     return found;
 }
 
-std::string save_folder(SavedKind kind, const std::string& start_folder) {
-    if (const std::string chosen = setting("WIREBOX_SAVE_DIR"); !chosen.empty()) {
+std::string save_folder(SavedKind kind, const std::string& chosen,
+                        const std::string& start_folder) {
+    if (!chosen.empty()) {
         const std::string folder = absolute(without_trailing_slashes(chosen), start_folder);
         make_folders(folder);  // when it cannot be made, the save says why, naming it
         return folder;

@@ -37,16 +37,15 @@ bool is_snapshot_name(std::string_view name) {
     return true;
 }
 
-std::string Snapshots::start() {
+std::string Snapshots::start(const std::string& dir) {
     stop();
     count_ = 0;
-    const char* dir = std::getenv("WIREBOX_SNAPSHOTS");
-    if (dir == nullptr || *dir == '\0') {
+    if (dir.empty()) {
         return {};
     }
     dir_ = dir;
     const int not_made = make_directories(dir_, 0777);
-    dir_fd_ = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    dir_fd_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd_ < 0) {
         give_up(std::strerror(not_made != 0 ? not_made : errno));
     } else if (!lock_without_waiting(dir_fd_)) {

@@ -22,10 +22,10 @@ bool is_snapshot_name(std::string_view name);
 
 class Snapshots {
   public:
-    // Reads WIREBOX_SNAPSHOTS, makes the directory when missing and locks it. A directory another
-    // run holds gives the line that refuses the setting. Other problems are told on standard
-    // error once; the program then goes on without snapshots.
-    std::string start();
+    // Into `dir` (WIREBOX_SNAPSHOTS; empty: none): makes the directory when missing and locks
+    // it. A directory another run holds gives the line that refuses the setting. Other problems
+    // are told on standard error once; the program then goes on without snapshots.
+    std::string start(const std::string& dir);
     void take(const Page& composed);
     bool active() const { return dir_fd_ >= 0; }
     void stop();

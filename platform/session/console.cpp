@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "display/exit_status.h"
 #include "graphics.h"
 #include "session/graphics_session.h"
 #include "session/hold.h"
@@ -15,9 +16,6 @@
 
 namespace wirebox {
 namespace {
-
-constexpr int exit_input_ended = 3;
-constexpr int exit_display_lost = 4;
 
 [[noreturn]] void end_session(WaitResult result, const std::string& why) {
     const int signal_number =
@@ -35,7 +33,7 @@ constexpr int exit_display_lost = 4;
             std::fflush(nullptr);
             std::signal(signal_number, SIG_DFL);
             std::raise(signal_number);
-            std::_Exit(128 + signal_number);
+            std::_Exit(exit_by_signal(signal_number));
         case WaitResult::input_ended:
             std::fprintf(stderr, "%s: keyboard input ended%s%s\n", program_name(),
                          why.empty() ? "" : ": ", why.c_str());

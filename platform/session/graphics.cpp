@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "display/exit_status.h"
 #include "draw/flood_fill.h"
 #include "draw/raster.h"
 #include "draw/text.h"
@@ -15,6 +16,7 @@
 #include "session/hold.h"
 #include "session/key_input.h"
 #include "session/program_name.h"
+#include "session/settings.h"
 #include "session/test_hooks.h"
 
 namespace wirebox {
@@ -46,14 +48,14 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
     if (*graphdriver == VGA && *graphmode == VGAMED) {
         // Its file is made before the screen opens, so that a path that cannot be written ends
         // the program as any bad setting does, after the others were checked.
-        wirebox::exit_on_unknown_setting();
         if (std::string why; !s.start_recording(why)) {
             std::fprintf(stderr, "%s: %s\n", wirebox::program_name(), why.c_str());
             std::exit(wirebox::exit_unknown_setting);
         }
         // Held from before the screen opens, so that a folder another run writes ends this one
         // as a bad setting does.
-        if (const std::string in_use = s.snapshots.start(); !in_use.empty()) {
+        if (const std::string in_use = s.snapshots.start(wirebox::settings().snapshots);
+            !in_use.empty()) {
             std::fprintf(stderr, "%s: %s\n", wirebox::program_name(), in_use.c_str());
             std::exit(wirebox::exit_unknown_setting);
         }
@@ -65,8 +67,11 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
     } else {
         std::string why;
         const std::string title = wirebox::program_name();
-        display = wirebox::hooks().make_display ? wirebox::hooks().make_display()
-                                                : wirebox::open_display(title, why);
+        const wirebox::Settings& given = wirebox::settings();
+        display = wirebox::hooks().make_display
+                      ? wirebox::hooks().make_display()
+                      : wirebox::open_display(title, given.display,
+                                              {given.aspect, given.capture, given.save_dir}, why);
         if (!display) {
             s.stop_recording();
             s.snapshots.stop();

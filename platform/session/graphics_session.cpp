@@ -9,6 +9,7 @@
 
 #include "files/quoted_name.h"
 #include "session/key_input.h"
+#include "session/settings.h"
 #include "session/test_hooks.h"
 
 namespace wirebox {
@@ -105,16 +106,16 @@ void Session::present_if_changed() {
 }
 
 bool Session::start_recording(std::string& why) {
-    const char* path = std::getenv("WIREBOX_RECORD");
-    if (path == nullptr || *path == '\0') {
+    const Settings& given = settings();
+    if (given.record.empty()) {
         return true;
     }
     pictures_recorded_ = 0;
-    if (!recording.start(path, capture_shape(), GifRecording::Replace::existing_file, why)) {
-        why = "WIREBOX_RECORD is " + quoted_name(path) + ": " + why;
+    if (!recording.start(given.record, given.capture, GifRecording::Replace::existing_file, why)) {
+        why = "WIREBOX_RECORD is " + quoted_name(given.record) + ": " + why;
         return false;
     }
-    recording.set_expected_frame_ms(key_delay_ms());
+    recording.set_expected_frame_ms(given.key_delay_ms);
     return true;
 }
 
@@ -130,7 +131,7 @@ uint64_t Session::recording_now() {
                                          std::chrono::steady_clock::now().time_since_epoch())
                                          .count());
     }
-    return pictures_recorded_ * key_delay_ms();
+    return pictures_recorded_ * settings().key_delay_ms;
 }
 
 const Page& Session::composed() {

@@ -3,17 +3,9 @@
 // closes at once, as the original did.
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include "display/display.h"
 
 namespace wirebox {
-
-// nullopt for a value that is not understood; unset, empty and "off" are off.
-std::optional<bool> hold_from(const char* setting);
-// WIREBOX_HOLD as a one-line complaint naming it and what is accepted; empty when understood.
-std::string unknown_hold_setting();
 
 // At the program's own end, with the final picture handed to `display`: waits for a key or the
 // display's end when the setting asks for it and the display shows pictures that would go away.

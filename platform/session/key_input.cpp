@@ -4,40 +4,21 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 
+#include "display/exit_status.h"
 #include "files/key_log_file.h"
 #include "files/output_paths.h"
 #include "files/quoted_name.h"
 #include "keys/key_script.h"
 #include "session/program_name.h"
+#include "session/settings.h"
 
 namespace wirebox {
 namespace {
-
-const char* setting(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? value : nullptr;
-}
-
-std::optional<uint32_t> delay_from(const char* value) {
-    if (value == nullptr) {
-        return default_key_delay_ms;
-    }
-    const std::string_view text(value);
-    uint32_t ms = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
-    if (error != std::errc{} || end != text.data() + text.size() || text.size() > 9 ||
-        ms > longest_key_delay_ms) {
-        return std::nullopt;
-    }
-    return ms;
-}
 
 [[noreturn]] void refuse(const std::string& line) {
     std::fprintf(stderr, "%s: %s\n", program_name(), line.c_str());
@@ -45,11 +26,11 @@ std::optional<uint32_t> delay_from(const char* value) {
 }
 
 // The script's text: the setting itself, or the file it names after @.
-std::string script_text(const char* value) {
+std::string script_text(const std::string& value) {
     if (value[0] != '@') {
         return value;
     }
-    const char* path = value + 1;
+    const char* path = value.c_str() + 1;
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         refuse("WIREBOX_KEYS names the file " + quoted_name(path) +
@@ -84,7 +65,6 @@ struct KeyInput {
     bool started = false;
     bool scripted = false;  // WIREBOX_KEYS was given: headless, it replaces standard input
     ScriptPlayer player;
-    uint32_t delay_ms = default_key_delay_ms;
     KeyLogFile log;
 };
 
@@ -107,41 +87,33 @@ uint64_t now_ms() {
 
 }  // namespace
 
-uint32_t key_delay_ms() {
-    return delay_from(setting("WIREBOX_KEY_DELAY_MS")).value_or(default_key_delay_ms);
-}
-
 void start_key_input() {
     KeyInput& in = input();
     if (in.started) {
         return;
     }
     in.started = true;
-    const char* delay = setting("WIREBOX_KEY_DELAY_MS");
-    if (!delay_from(delay)) {
-        refuse("WIREBOX_KEY_DELAY_MS is " + quoted_name(delay) +
-               "; accepted: a whole number of milliseconds from 0 to " +
-               std::to_string(longest_key_delay_ms) + ", or unset for " +
-               std::to_string(default_key_delay_ms));
-    }
-    in.delay_ms = *delay_from(delay);
+    const Settings& given = settings();
     // Read before the log is opened: the log may be the very file the script came from.
-    if (const char* keys = setting("WIREBOX_KEYS")) {
+    if (const std::string& keys = given.keys; !keys.empty()) {
         ParsedScript parsed = parse_key_script(script_text(keys));
         if (parsed.error) {
-            const std::string where =
-                keys[0] == '@' ? "WIREBOX_KEYS file " + quoted_name(keys + 1) : "WIREBOX_KEYS";
+            const std::string where = keys[0] == '@'
+                                          ? "WIREBOX_KEYS file " + quoted_name(keys.substr(1))
+                                          : "WIREBOX_KEYS";
             refuse(where + ": " + describe(*parsed.error));
         }
         in.player = ScriptPlayer(std::move(parsed.script));
         in.scripted = true;
     }
-    if (const std::string clash = clashing_output_settings(); !clash.empty()) {
+    if (const std::string clash =
+            clashing_output_settings(given.keylog, given.record, given.snapshots);
+        !clash.empty()) {
         refuse(clash);
     }
-    if (const char* path = setting("WIREBOX_KEYLOG")) {
+    if (const std::string& path = given.keylog; !path.empty()) {
         std::string why;
-        if (!in.log.open(path, why)) {
+        if (!in.log.open(path.c_str(), why)) {
             refuse("WIREBOX_KEYLOG is " + quoted_name(path) + ", which cannot be written: " + why);
         }
         std::atexit([] { input().log.finish(); });
@@ -162,7 +134,7 @@ WaitResult wait_for_codes(Display& display, KeyQueue& keys, std::string& why) {
     if (in.player.done()) {
         return display.wait_for_key(keys, why);
     }
-    const uint64_t deadline = now_ms() + in.delay_ms + in.player.take_pauses();
+    const uint64_t deadline = now_ms() + settings().key_delay_ms + in.player.take_pauses();
     for (;;) {
         const uint64_t now = now_ms();
         const int left_ms = now >= deadline ? 0 : static_cast<int>(deadline - now);

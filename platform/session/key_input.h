@@ -10,14 +10,7 @@
 
 namespace wirebox {
 
-inline constexpr uint32_t default_key_delay_ms = 400;
-inline constexpr uint32_t longest_key_delay_ms = 60000;
-
-// WIREBOX_KEY_DELAY_MS, or its default where it is unset or not understood: the time between two
-// keys of a script, and the time a headless recording shows each picture.
-uint32_t key_delay_ms();
-
-// Reads the three settings, once: the script from its text or file, then the log file
+// Takes the three settings, once: the script from its text or file, then the log file
 // (files/key_log_file.h). A bad one, or settings that name one file for two things
 // (files/output_paths.h), end the program with exit_unknown_setting after one line on standard
 // error, before anything opens.

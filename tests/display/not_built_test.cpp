@@ -11,7 +11,7 @@ namespace {
 // display that cannot work.
 TEST(NotBuiltBackEnd, TheBrowsersMakerInTheHostBuildMakesNothingAndSaysWhy) {
     std::string why;
-    EXPECT_EQ(make_browser_display(why), nullptr);
+    EXPECT_EQ(make_browser_display(DisplaySettings{}, why), nullptr);
     EXPECT_EQ(why, "the browser display is not built into this program");
 }
 

@@ -182,9 +182,6 @@ TEST_F(PictureFile, AFullDiskIsNamedAndTheEarlierPictureStaysWhole) {
 
 class SnapshotFolder : public ::testing::Test {
   protected:
-    void SetUp() override { setenv("WIREBOX_SNAPSHOTS", shots_.c_str(), 1); }
-    void TearDown() override { unsetenv("WIREBOX_SNAPSHOTS"); }
-
     test::Scratch scratch_;
     const std::string shots_ = (scratch_ / "shots").string();
     Page page_{};
@@ -196,13 +193,13 @@ TEST_F(SnapshotFolder, AnEarlierRunStaysUntilTheFirstPictureIsWhole) {
     fs::create_directories(shots_ + "/00000001.png");
     std::ofstream(shots_ + "/00000002.png") << "earlier";
     Snapshots snapshots;
-    ASSERT_EQ(snapshots.start(), "");
+    ASSERT_EQ(snapshots.start(shots_), "");
     snapshots.take(page_);
     EXPECT_FALSE(snapshots.active());
     EXPECT_EQ(test::read_file(shots_ + "/00000002.png"), "earlier");
 
     fs::remove(shots_ + "/00000001.png");
-    ASSERT_EQ(snapshots.start(), "");
+    ASSERT_EQ(snapshots.start(shots_), "");
     snapshots.take(page_);
     EXPECT_TRUE(snapshots.active());
     EXPECT_EQ(test::files_in(shots_), std::vector<std::string>{"00000001.png"});
@@ -210,14 +207,15 @@ TEST_F(SnapshotFolder, AnEarlierRunStaysUntilTheFirstPictureIsWhole) {
 
 TEST_F(SnapshotFolder, IsRefusedWhileAnotherRunWritesIt) {
     Snapshots first;
-    ASSERT_EQ(first.start(), "");
+    ASSERT_EQ(first.start(shots_), "");
     Snapshots second;
-    EXPECT_EQ(second.start(), "WIREBOX_SNAPSHOTS is " + quoted_name(shots_) + ": " + in_use_text);
+    EXPECT_EQ(second.start(shots_),
+              "WIREBOX_SNAPSHOTS is " + quoted_name(shots_) + ": " + in_use_text);
     EXPECT_FALSE(second.active());
     first.take(page_);
     EXPECT_EQ(test::files_in(shots_), std::vector<std::string>{"00000001.png"});
     first.stop();
-    EXPECT_EQ(second.start(), "");
+    EXPECT_EQ(second.start(shots_), "");
 }
 
 }  // namespace

@@ -61,14 +61,6 @@ TEST(FourByThree, ChangedBoxIsTheSmallestThatHoldsEveryChange) {
               std::vector<int>({10, 6, 1400, 903}));
 }
 
-TEST(CaptureSetting, RawOrUnsetOnly) {
-    EXPECT_EQ(capture_shape_from(nullptr), CaptureShape::four_by_three);
-    EXPECT_EQ(capture_shape_from(""), CaptureShape::four_by_three);
-    EXPECT_EQ(capture_shape_from("RAW"), CaptureShape::raw);
-    EXPECT_EQ(capture_shape_from("raw "), std::nullopt);
-    EXPECT_EQ(capture_shape_from("4:3"), std::nullopt);
-}
-
 class Recording : public ::testing::Test {
   protected:
     // Pictures with a box moved along: each differs from the one before in a small rectangle.

@@ -57,7 +57,6 @@ class SaveFolder : public ::testing::Test {
         ASSERT_EQ(chdir(here_.c_str()), 0);
         setenv("HOME", (here_ / "home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (here_ / "config").c_str(), 1);
-        unsetenv("WIREBOX_SAVE_DIR");
     }
 
     void user_dirs(const std::string& text) {
@@ -72,49 +71,51 @@ class SaveFolder : public ::testing::Test {
 TEST_F(SaveFolder, IsWireboxInTheDesktopsFoldersMadeWhenMissing) {
     user_dirs("XDG_PICTURES_DIR=\"$HOME/Pictures\"\nXDG_VIDEOS_DIR=\"$HOME/Videos\"\n");
     fs::create_directory(here_ / "home");
-    EXPECT_EQ(save_folder(SavedKind::picture, "/start"),
+    EXPECT_EQ(save_folder(SavedKind::picture, "", "/start"),
               (here_ / "home/Pictures/wirebox").string());
-    EXPECT_EQ(save_folder(SavedKind::recording, "/start"),
+    EXPECT_EQ(save_folder(SavedKind::recording, "", "/start"),
               (here_ / "home/Videos/wirebox").string());
     EXPECT_TRUE(fs::is_directory(here_ / "home/Pictures/wirebox"));
     EXPECT_TRUE(fs::is_directory(here_ / "home/Videos/wirebox"));
 }
 
 TEST_F(SaveFolder, IsTheCurrentFolderWithoutOneThatCanBeMade) {
-    EXPECT_EQ(save_folder(SavedKind::picture, "/start"), here_.string()) << "no user-dirs.dirs";
+    EXPECT_EQ(save_folder(SavedKind::picture, "", "/start"), here_.string()) << "no user-dirs.dirs";
 
     user_dirs("XDG_PICTURES_DIR=\"$HOME/\"\n");
-    EXPECT_EQ(save_folder(SavedKind::picture, "/start"), here_.string()) << "none chosen";
-    EXPECT_EQ(save_folder(SavedKind::recording, "/start"), here_.string()) << "no videos line";
+    EXPECT_EQ(save_folder(SavedKind::picture, "", "/start"), here_.string()) << "none chosen";
+    EXPECT_EQ(save_folder(SavedKind::recording, "", "/start"), here_.string()) << "no videos line";
 
     user_dirs("XDG_PICTURES_DIR=\"$HOME/Pictures\"\n");
-    EXPECT_EQ(save_folder(SavedKind::picture, "/start"), here_.string()) << "no home to make it in";
+    EXPECT_EQ(save_folder(SavedKind::picture, "", "/start"), here_.string())
+        << "no home to make it in";
     EXPECT_FALSE(fs::exists(here_ / "home"));
 
     // The config folder from HOME when XDG_CONFIG_HOME is unset or not absolute.
     fs::create_directories(here_ / "home/.config");
     std::ofstream(here_ / "home/.config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/P\"\n";
     setenv("XDG_CONFIG_HOME", "config", 1);
-    EXPECT_EQ(save_folder(SavedKind::picture, "/start"), (here_ / "home/P/wirebox").string());
+    EXPECT_EQ(save_folder(SavedKind::picture, "", "/start"), (here_ / "home/P/wirebox").string());
 }
 
 TEST_F(SaveFolder, TheSettingComesFirstRelativeToTheCurrentFolder) {
     user_dirs("XDG_PICTURES_DIR=\"$HOME/Pictures\"\n");
-    setenv("WIREBOX_SAVE_DIR", "class/week 1/", 1);
-    EXPECT_EQ(save_folder(SavedKind::picture, "/start"), (here_ / "class/week 1").string());
-    EXPECT_EQ(save_folder(SavedKind::recording, "/start"), (here_ / "class/week 1").string());
+    EXPECT_EQ(save_folder(SavedKind::picture, "class/week 1/", "/start"),
+              (here_ / "class/week 1").string());
+    EXPECT_EQ(save_folder(SavedKind::recording, "class/week 1/", "/start"),
+              (here_ / "class/week 1").string());
     EXPECT_TRUE(fs::is_directory(here_ / "class/week 1"));
     EXPECT_FALSE(fs::exists(here_ / "home/Pictures"));
 
-    setenv("WIREBOX_SAVE_DIR", (here_ / "abs").c_str(), 1);
-    EXPECT_EQ(save_folder(SavedKind::picture, "/start"), (here_ / "abs").string());
+    EXPECT_EQ(save_folder(SavedKind::picture, (here_ / "abs").string(), "/start"),
+              (here_ / "abs").string());
 }
 
 TEST_F(SaveFolder, AGoneCurrentFolderIsToldAsTheOneTheProgramStartedIn) {
     fs::create_directory(here_ / "gone");
     ASSERT_EQ(chdir((here_ / "gone").c_str()), 0);
     fs::remove(here_ / "gone");
-    EXPECT_EQ(save_folder(SavedKind::picture, "/start"), "/start");
+    EXPECT_EQ(save_folder(SavedKind::picture, "", "/start"), "/start");
 }
 
 }  // namespace

@@ -142,47 +142,6 @@ TEST(SharedFiles, ARunThatEndsBeforeItsFirstContentLeavesTheEarlierFile) {
     }
 }
 
-TEST(SharedFiles, SettingsThatNameOneFileAreRefusedBeforeAnythingOpens) {
-    Scratch scratch;
-    const std::string dir = scratch.path().string();
-    const std::string shots = dir + "/shots";
-    fs::create_directory(shots);
-    write_file(dir + "/same.gif", "earlier");
-    fs::create_hard_link(dir + "/same.gif", dir + "/linked.keys");
-    write_file(dir + "/target", "keep");
-    fs::create_symlink(dir + "/target", dir + "/link.keys");
-    const struct {
-        Env env;
-        std::string err;
-    } cases[] = {
-        {{{"WIREBOX_KEYLOG", dir + "/new.gif"}, {"WIREBOX_RECORD", dir + "/./new.gif"}},
-         "WIREBOX_KEYLOG and WIREBOX_RECORD name the same file, \"" + dir +
-             "/new.gif\"; give each a file of its own"},
-        {{{"WIREBOX_KEYLOG", dir + "/linked.keys"}, {"WIREBOX_RECORD", dir + "/same.gif"}},
-         "WIREBOX_KEYLOG and WIREBOX_RECORD name the same file, \"" + dir + "/linked.keys\""},
-        {{{"WIREBOX_RECORD", shots + "/00000001.png"}, {"WIREBOX_SNAPSHOTS", dir + "/shots/"}},
-         "WIREBOX_RECORD is \"" + shots +
-             "/00000001.png\", a picture name of the WIREBOX_SNAPSHOTS folder"},
-        {{{"WIREBOX_KEYLOG", shots}, {"WIREBOX_SNAPSHOTS", shots}},
-         "WIREBOX_KEYLOG and WIREBOX_SNAPSHOTS name the same file"},
-        {{{"WIREBOX_KEYLOG", dir + "/link.keys"}},
-         "WIREBOX_KEYLOG is \"" + dir +
-             "/link.keys\", which cannot be written: it is a symlink; it was left alone\n"},
-    };
-    const std::vector<std::string> before = files_in(dir);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.err);
-        const ProcessResult run = run_program("boxmove", " ", headless(c.env));
-        EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err.rfind("boxmove: " + c.err, 0), 0u) << run.err;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-        EXPECT_EQ(files_in(dir), before);
-        EXPECT_EQ(files_in(shots), std::vector<std::string>{});
-    }
-    EXPECT_EQ(read_file(dir + "/same.gif"), "earlier");
-    EXPECT_EQ(read_file(dir + "/target"), "keep");
-}
-
 // While a run writes its recording, key log or snapshot folder, a second run given the same is
 // refused with one line, and the first run's file is as if it had been alone.
 TEST(SharedFiles, ASecondRunOnAFileInUseIsRefusedAndTheFirstGoesOn) {

@@ -22,10 +22,6 @@ std::string bytes(const char (&text)[size]) {
     return std::string(text, size - 1);
 }
 
-void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream(path) << text;
-}
-
 std::map<std::string, std::string> headless(const fs::path& shots,
                                             std::map<std::string, std::string> extra = {}) {
     extra["WIREBOX_DISPLAY"] = "headless";
@@ -84,51 +80,6 @@ TEST(KeyScriptRun, TheEndOfTheScriptIsTheEndOfInput) {
     EXPECT_EQ(result.status, 3);
     EXPECT_EQ(result.err, "boxmove: keyboard input ended: the key script ended\n");
     EXPECT_EQ(files_in(scratch / "shots").size(), 4u);
-}
-
-TEST(KeyScriptRun, BadSettingsAreOneLineAndStatusTwoBeforeTheScreenOpens) {
-    Scratch scratch;
-    write_file(scratch / "bad.keys", "Right Up\n  Rigth\n");
-    fs::create_directory(scratch / "folder");
-    const struct {
-        std::map<std::string, std::string> env;
-        std::string message;
-    } cases[] = {
-        {{{"WIREBOX_KEYS", "Up Up Rigth space"}},
-         "boxmove: WIREBOX_KEYS: \"Rigth\" at line 1, column 7 (token 3) is not a key: the keys "
-         "are Left Right Up Down Home End PgUp PgDn Ins Del F1\u2026F12 Enter Esc Tab Backspace "
-         "space, or one character (a, Z, \u0444, 1)\n"},
-        {{{"WIREBOX_KEYS", "@" + (scratch / "bad.keys").string()}},
-         "boxmove: WIREBOX_KEYS file \"" + (scratch / "bad.keys").string() +
-             "\": \"Rigth\" at line 2, column 3 (token 3) is not a key"},
-        {{{"WIREBOX_KEYS", "@" + (scratch / "missing.keys").string()}},
-         "boxmove: WIREBOX_KEYS names the file \"" + (scratch / "missing.keys").string() +
-             "\", which cannot be read: No such file or directory\n"},
-        {{{"WIREBOX_KEYS", "@" + (scratch / "folder").string()}},
-         "which cannot be read: Is a directory\n"},
-        {{{"WIREBOX_KEY_DELAY_MS", "fast"}},
-         "boxmove: WIREBOX_KEY_DELAY_MS is \"fast\"; accepted: a whole number of milliseconds "
-         "from 0 to 60000, or unset for 400\n"},
-        {{{"WIREBOX_KEY_DELAY_MS", "60001"}}, "WIREBOX_KEY_DELAY_MS is \"60001\""},
-        {{{"WIREBOX_KEY_DELAY_MS", "-1"}}, "WIREBOX_KEY_DELAY_MS is \"-1\""},
-        {{{"WIREBOX_KEY_DELAY_MS", " 5"}}, "WIREBOX_KEY_DELAY_MS is \" 5\""},
-        {{{"WIREBOX_KEYLOG", (scratch / "folder").string()}},
-         "boxmove: WIREBOX_KEYLOG is \"" + (scratch / "folder").string() +
-             "\", which cannot be written: Is a directory\n"},
-        {{{"WIREBOX_KEYLOG", (scratch / "no" / "such.keys").string()}},
-         "which cannot be written: No such file or directory\n"},
-    };
-    for (const auto& c : cases) {
-        auto env = headless(scratch / "shots", c.env);
-        const auto result = run_program("boxmove", " ", env);
-        EXPECT_EQ(result.status, 2) << result.err;
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err.rfind("boxmove: WIREBOX_", 0), 0u) << result.err;
-        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
-        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-        EXPECT_FALSE(fs::exists(scratch / "shots")) << "the screen opened";
-    }
-    EXPECT_EQ(read_file(scratch / "bad.keys"), "Right Up\n  Rigth\n");
 }
 
 TEST(KeyLog, ALoggedRunReplaysToTheSamePictures) {

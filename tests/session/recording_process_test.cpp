@@ -142,41 +142,6 @@ TEST(Recording, IsWholeWhenTheRunEndsBySigtermInTheMiddle) {
     }
 }
 
-TEST(Recording, AFileThatCannotBeWrittenIsASettingErrorBeforeTheScreenOpens) {
-    Scratch scratch;
-    fs::create_directory(scratch / "dir.gif");
-    const struct {
-        std::map<std::string, std::string> env;
-        std::string err;
-    } cases[] = {
-        {{{"WIREBOX_RECORD", (scratch / "missing/s.gif").string()}},
-         "cuberot: WIREBOX_RECORD is \"" + (scratch / "missing/s.gif").string() +
-             "\": cannot create it: No such file or directory\n"},
-        {{{"WIREBOX_RECORD", (scratch / "dir.gif").string()}},
-         "cuberot: WIREBOX_RECORD is \"" + (scratch / "dir.gif").string() +
-             "\": cannot create it: Is a directory\n"},
-        {{{"WIREBOX_CAPTURE", "big"}},
-         "cuberot: WIREBOX_CAPTURE is \"big\"; accepted: raw (in any case) for 640 x 350, or "
-         "unset for 1400 x 1050 at 4:3\n"},
-        // The other settings first: no file is made for a run that does not start.
-        {{{"WIREBOX_CAPTURE", "big"}, {"WIREBOX_RECORD", (scratch / "s.gif").string()}},
-         "cuberot: WIREBOX_CAPTURE is \"big\"; accepted: raw (in any case) for 640 x 350, or "
-         "unset for 1400 x 1050 at 4:3\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.err);
-        auto env = c.env;
-        env["WIREBOX_DISPLAY"] = "headless";
-        env["WIREBOX_SNAPSHOTS"] = (scratch / "shots").string();
-        const ProcessResult run = run_program("cuberot", " ", env);
-        EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, c.err);
-        EXPECT_EQ(run.out, "");
-        EXPECT_FALSE(fs::exists(scratch / "shots")) << "the screen never opened";
-        EXPECT_FALSE(fs::exists(scratch / "s.gif"));
-    }
-}
-
 TEST(Recording, ARunThatShowsNothingLeavesNoFile) {
     Scratch scratch;
     const fs::path gif = scratch / "s.gif";

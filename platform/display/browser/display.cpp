@@ -54,6 +54,8 @@ bool recording_ended_with_program = false;
 
 class BrowserDisplay final : public Display {
   public:
+    explicit BrowserDisplay(CaptureShape capture) : capture_(capture) {}
+
     bool open(const std::string& title, std::string& why) override {
         if (wirebox_browser_open(title.c_str()) == 0) {
             why = "the page has no canvas for the picture";
@@ -121,10 +123,9 @@ class BrowserDisplay final : public Display {
             return false;
         }
         std::string why;
-        const CaptureShape shape = capture_shape();
         const bool written =
-            write_png(root, picture_path + 1, picture_for_people(composed_, shape),
-                      PngOptions{.four_by_three_aspect = shape == CaptureShape::raw}, why);
+            write_png(root, picture_path + 1, picture_for_people(composed_, capture_),
+                      PngOptions{.four_by_three_aspect = capture_ == CaptureShape::raw}, why);
         ::close(root);
         return written;
     }
@@ -133,7 +134,7 @@ class BrowserDisplay final : public Display {
     bool start_recording() {
         std::string why;
         recording_complete_ = false;
-        if (!recording_.start(recording_path, capture_shape(), GifRecording::Replace::existing_file,
+        if (!recording_.start(recording_path, capture_, GifRecording::Replace::existing_file,
                               why)) {
             std::fprintf(stderr, "%s: the recording could not start: %s\n", program_name(),
                          why.c_str());
@@ -155,6 +156,7 @@ class BrowserDisplay final : public Display {
     }
 
   private:
+    const CaptureShape capture_;
     Page composed_{};
     std::string console_text_;
     bool presented_ = false;
@@ -165,8 +167,8 @@ class BrowserDisplay final : public Display {
 
 }  // namespace
 
-std::unique_ptr<Display> make_browser_display(std::string&) {
-    return std::make_unique<BrowserDisplay>();
+std::unique_ptr<Display> make_browser_display(const DisplaySettings& settings, std::string&) {
+    return std::make_unique<BrowserDisplay>(settings.capture);
 }
 
 }  // namespace wirebox

@@ -69,7 +69,7 @@ class HeadlessDisplay final : public Display {
 
 }  // namespace
 
-std::unique_ptr<Display> make_headless_display(std::string&) {
+std::unique_ptr<Display> make_headless_display(const DisplaySettings&, std::string&) {
     return std::make_unique<HeadlessDisplay>();
 }
 

@@ -49,6 +49,7 @@ constexpr int probe_wait_ms = 300;
 
 class TerminalDisplay final : public Display {
   public:
+    explicit TerminalDisplay(PixelAspect aspect) : aspect_(aspect) {}
     ~TerminalDisplay() override { close(); }
 
     bool open(const std::string& program, std::string& why) override {
@@ -69,9 +70,7 @@ class TerminalDisplay final : public Display {
         }
         wake_read_ = wake_pipe[0];
         wake_write_ = wake_pipe[1];
-        canvas_ = std::make_unique<TerminalCanvas>(
-            environ,
-            pixel_aspect_from(std::getenv("WIREBOX_ASPECT")).value_or(PixelAspect::four_by_three));
+        canvas_ = std::make_unique<TerminalCanvas>(environ, aspect_);
         // The title says what runs and how to end it, as the window's does.
         enter_ = std::string(enter_sequence) + title_set(program_title(program));
         leave_ = std::string(leave_sequence) + std::string(title_given_back);
@@ -266,6 +265,7 @@ class TerminalDisplay final : public Display {
         drawn_text_runs_ = text_runs_;
     }
 
+    PixelAspect aspect_;
     bool open_ = false;
     std::string enter_;  // read by the signal handlers while the terminal is ours
     std::string leave_;
@@ -291,8 +291,8 @@ class TerminalDisplay final : public Display {
 
 }  // namespace
 
-std::unique_ptr<Display> make_terminal_display(std::string&) {
-    return std::make_unique<TerminalDisplay>();
+std::unique_ptr<Display> make_terminal_display(const DisplaySettings& settings, std::string&) {
+    return std::make_unique<TerminalDisplay>(settings.aspect);
 }
 
 }  // namespace wirebox

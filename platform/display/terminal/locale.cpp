@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "display/display.h"
+#include "display/exit_status.h"
 #include "files/quoted_name.h"
 #include "session/program_name.h"
 

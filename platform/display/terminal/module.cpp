@@ -4,7 +4,7 @@
 
 #include "display/display.h"
 
-extern "C" wirebox::Display* wirebox_terminal_display() {
+extern "C" wirebox::Display* wirebox_terminal_display(const wirebox::DisplaySettings* settings) {
     std::string unused;
-    return wirebox::make_terminal_display(unused).release();
+    return wirebox::make_terminal_display(*settings, unused).release();
 }

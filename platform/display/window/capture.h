@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "files/people_pictures.h"
 #include "screen/page.h"
 
 namespace wirebox {
@@ -13,10 +14,10 @@ namespace wirebox {
 std::string capture_name(const std::string& program, const std::tm& local_time, int attempt,
                          const char* extension = ".png");
 
-// Writes `composed` as a picture for people (files/people_pictures.h) into the directory
-// `dir_fd` under the first capture name for `now` that is not taken. Never replaces a file.
+// Writes `composed` as a picture for people in `shape` into the directory `dir_fd` under the
+// first capture name for `now` that is not taken. Never replaces a file.
 // Returns the name, or an empty string with the reason in `why`.
 std::string save_capture(int dir_fd, const std::string& program, std::time_t now,
-                         const Page& composed, std::string& why);
+                         const Page& composed, CaptureShape shape, std::string& why);
 
 }  // namespace wirebox

@@ -39,13 +39,13 @@ uint64_t now_ms() {
 
 class WindowDisplay final : public Display {
   public:
+    explicit WindowDisplay(const DisplaySettings& settings) : settings_(settings) {}
+
     bool open(const std::string& program, std::string& why) override {
         program_ = program;
         title_ = window_title(program);
         char folder[4096];
         start_folder_ = getcwd(folder, sizeof folder) != nullptr ? folder : ".";
-        aspect_ =
-            pixel_aspect_from(std::getenv("WIREBOX_ASPECT")).value_or(PixelAspect::four_by_three);
         // Only window systems: SDL's fallbacks (offscreen, the console's frame buffer) would open
         // no window anyone sees. SDL_VIDEODRIVER, when set, still decides.
         std::string drivers;
@@ -250,7 +250,7 @@ class WindowDisplay final : public Display {
             choose_drawing(std::getenv("SDL_RENDER_DRIVER"), gpu_available());
         SDL_Rect desktop{0, 0, 640, 480};
         SDL_GetDisplayBounds(0, &desktop);
-        const PixelSize size = default_window_size({desktop.w, desktop.h}, aspect_);
+        const PixelSize size = default_window_size({desktop.w, desktop.h}, settings_.aspect);
         // Made for OpenGL from the start where the renderer needs it, so that it is not made again
         // (and mapped twice) when the renderer comes. Shown once its title is set: SDL spells
         // only ASCII titles without leaking on X.
@@ -262,13 +262,13 @@ class WindowDisplay final : public Display {
             why = std::string("the window was refused: ") + SDL_GetError();
             return;
         }
-        const PixelSize least = minimum_window_size(aspect_);
+        const PixelSize least = minimum_window_size(settings_.aspect);
         SDL_SetWindowMinimumSize(window_, least.width_px, least.height_px);
         watch_x_window(window_);
         set_title(title_);
         SDL_ShowWindow(window_);
-        canvas_ = drawing.renderer ? make_renderer_canvas(window_, aspect_, why)
-                                   : make_pixel_canvas(window_, aspect_, why);
+        canvas_ = drawing.renderer ? make_renderer_canvas(window_, settings_.aspect, why)
+                                   : make_pixel_canvas(window_, settings_.aspect, why);
         if (canvas_ == nullptr) {
             return;
         }
@@ -371,7 +371,7 @@ class WindowDisplay final : public Display {
 
     // The title says for a moment what became of it.
     void save_picture() {
-        const std::string note = save_picture_with_note(program_, start_folder_, shown_);
+        const std::string note = save_picture_with_note(program_, settings_, start_folder_, shown_);
         guarded([&] { set_title(note); });
         note_until_ms_ = now_ms() + title_note_ms;
     }
@@ -379,10 +379,10 @@ class WindowDisplay final : public Display {
     // Ctrl+PrintScreen: the title says "recording" while it runs, and for a moment what became
     // of it.
     void toggle_recording() {
-        const std::string note =
-            recording_.active()
-                ? stop_recording_with_note(recording_, now_ms())
-                : start_recording_with_note(recording_, program_, start_folder_, shown_, now_ms());
+        const std::string note = recording_.active()
+                                     ? stop_recording_with_note(recording_, now_ms())
+                                     : start_recording_with_note(recording_, program_, settings_,
+                                                                 start_folder_, shown_, now_ms());
         title_ = window_title(program_, recording_.active());
         guarded([&] { set_title(note.empty() ? title_ : note); });
         note_until_ms_ = note.empty() ? 0 : now_ms() + title_note_ms;
@@ -398,7 +398,7 @@ class WindowDisplay final : public Display {
     std::string program_;
     std::string title_;
     std::string start_folder_;
-    PixelAspect aspect_ = PixelAspect::four_by_three;
+    const DisplaySettings settings_;
     Page shown_{};
     bool drawn_ = false;
     bool video_started_ = false;
@@ -414,8 +414,8 @@ class WindowDisplay final : public Display {
 
 }  // namespace
 
-std::unique_ptr<Display> make_window_display(std::string&) {
-    return std::make_unique<WindowDisplay>();
+std::unique_ptr<Display> make_window_display(const DisplaySettings& settings, std::string&) {
+    return std::make_unique<WindowDisplay>(settings);
 }
 
 }  // namespace wirebox

@@ -16,16 +16,16 @@
 
 namespace wirebox {
 
-std::string save_picture_with_note(const std::string& program, const std::string& start_folder,
-                                   const Page& shown) {
-    const std::string folder = save_folder(SavedKind::picture, start_folder);
+std::string save_picture_with_note(const std::string& program, const DisplaySettings& settings,
+                                   const std::string& start_folder, const Page& shown) {
+    const std::string folder = save_folder(SavedKind::picture, settings.save_dir, start_folder);
     std::string why;
     std::string name;
     const int dir_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) {
         why = std::strerror(errno);
     } else {
-        name = save_capture(dir_fd, program, std::time(nullptr), shown, why);
+        name = save_capture(dir_fd, program, std::time(nullptr), shown, settings.capture, why);
         close(dir_fd);
     }
     if (!name.empty()) {
@@ -40,9 +40,10 @@ std::string save_picture_with_note(const std::string& program, const std::string
 }
 
 std::string start_recording_with_note(GifRecording& recording, const std::string& program,
+                                      const DisplaySettings& settings,
                                       const std::string& start_folder, const Page& shown,
                                       uint64_t now_ms) {
-    const std::string folder = save_folder(SavedKind::recording, start_folder);
+    const std::string folder = save_folder(SavedKind::recording, settings.save_dir, start_folder);
     const std::time_t now = std::time(nullptr);
     std::tm local_time{};
     localtime_r(&now, &local_time);
@@ -51,8 +52,8 @@ std::string start_recording_with_note(GifRecording& recording, const std::string
     for (int attempt = 1; attempt <= 1000; ++attempt) {
         const std::string name = capture_name(program, local_time, attempt, ".gif");
         int error = 0;
-        if (recording.start(folder + "/" + name, capture_shape(), GifRecording::Replace::never, why,
-                            &error)) {
+        if (recording.start(folder + "/" + name, settings.capture, GifRecording::Replace::never,
+                            why, &error)) {
             recording.show(shown, now_ms);
             return {};
         }

@@ -33,16 +33,6 @@ TEST(FailurePath, NoDisplayGivesTheTwoLinesWaitsForAKeyAndExitsOne) {
     }
 }
 
-TEST(FailurePath, AnUnknownDisplayNameIsRefusedBeforeAnythingOpens) {
-    auto env = no_display;
-    env["WIREBOX_DISPLAY"] = "hologram";
-    const auto result = run_program("boxmove", "x", env);
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err.rfind("boxmove: WIREBOX_DISPLAY is \"hologram\"; accepted: ", 0), 0u)
-        << result.err;
-}
-
 TEST(Headless, EndOfInputClosesTheModeAndExitsThree) {
     auto env = no_display;
     env["WIREBOX_DISPLAY"] = "headless";

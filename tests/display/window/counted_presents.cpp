@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     }
     wirebox::hooks().make_display = [&]() -> std::unique_ptr<wirebox::Display> {
         std::string why;
-        auto window = std::make_unique<CountedDisplay>(wirebox::make_window_display(why));
+        auto window = std::make_unique<CountedDisplay>(wirebox::make_window_display({}, why));
         if (!window->open(program, why)) {
             std::fprintf(stderr, "counted_presents: %s\n", why.c_str());
             return nullptr;

@@ -95,18 +95,6 @@ TEST(WindowLayout, SquarePixelsTakeTheLargestWholeScale) {
     }
 }
 
-TEST(WindowLayout, AspectSetting) {
-    EXPECT_EQ(pixel_aspect_from(nullptr), PixelAspect::four_by_three);
-    EXPECT_EQ(pixel_aspect_from(""), PixelAspect::four_by_three);
-    for (const char* square : {"square", "Square", "SQUARE"}) {
-        EXPECT_EQ(pixel_aspect_from(square), PixelAspect::square) << square;
-    }
-    // Not understood, so refused rather than taken for the default.
-    for (const char* unknown : {"4:3", "bogus", "squares", " square"}) {
-        EXPECT_EQ(pixel_aspect_from(unknown), std::nullopt) << unknown;
-    }
-}
-
 class CaptureTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -142,9 +130,11 @@ TEST_F(CaptureTest, NamesCountUpRatherThanReplace) {
     std::ofstream(dir_ + "/boxmove-20240229-130509.png") << "someone's file";
     std::filesystem::create_directory(dir_ + "/boxmove-20240229-130509-2.png");
     std::string why;
-    EXPECT_EQ(save_capture(dir_fd_, "boxmove", when_, page_, why), "boxmove-20240229-130509-3.png")
+    EXPECT_EQ(save_capture(dir_fd_, "boxmove", when_, page_, CaptureShape::four_by_three, why),
+              "boxmove-20240229-130509-3.png")
         << why;
-    EXPECT_EQ(save_capture(dir_fd_, "boxmove", when_, page_, why), "boxmove-20240229-130509-4.png")
+    EXPECT_EQ(save_capture(dir_fd_, "boxmove", when_, page_, CaptureShape::four_by_three, why),
+              "boxmove-20240229-130509-4.png")
         << why;
     std::ifstream kept(dir_ + "/boxmove-20240229-130509.png");
     std::string text;
@@ -160,14 +150,15 @@ TEST_F(CaptureTest, NamesCountUpRatherThanReplace) {
 
 TEST_F(CaptureTest, FirstNameHasNoNumber) {
     std::string why;
-    EXPECT_EQ(save_capture(dir_fd_, "cuberot", when_, page_, why), "cuberot-20240229-130509.png");
+    EXPECT_EQ(save_capture(dir_fd_, "cuberot", when_, page_, CaptureShape::four_by_three, why),
+              "cuberot-20240229-130509.png");
 }
 
 TEST_F(CaptureTest, AFailureSaysWhy) {
     // A directory that was removed under us: nothing can be created in it, even by root.
     std::filesystem::remove_all(dir_);
     std::string why;
-    EXPECT_EQ(save_capture(dir_fd_, "boxmove", when_, page_, why), "");
+    EXPECT_EQ(save_capture(dir_fd_, "boxmove", when_, page_, CaptureShape::four_by_three, why), "");
     EXPECT_NE(why.find("boxmove-20240229-130509.png"), std::string::npos) << why;
     std::filesystem::create_directory(dir_);
 }
