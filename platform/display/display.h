@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
+#include "keys/key_queue.h"
+#include "pixels/page.h"
 #include "screen/console_grid.h"
-#include "screen/key_queue.h"
-#include "screen/page.h"
 #include "screen/text_runs.h"
 
 namespace wirebox {

@@ -17,7 +17,7 @@
 #include "draw/four_by_three.h"
 #include "files/people_pictures.h"
 #include "files/replaced_file.h"
-#include "screen/page.h"
+#include "pixels/page.h"
 
 struct GifFileType;
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "files/quoted_name.h"
+#include "text/quoted_name.h"
 
 namespace wirebox {
 

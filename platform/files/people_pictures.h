@@ -7,7 +7,7 @@
 #include <string>
 
 #include "draw/four_by_three.h"
-#include "screen/page.h"
+#include "pixels/page.h"
 
 namespace wirebox {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "files/quoted_name.h"
-#include "screen/key_queue.h"
+#include "keys/key_queue.h"
+#include "text/quoted_name.h"
 
 namespace wirebox {
 namespace {

@@ -11,11 +11,11 @@
 #include <cstring>
 #include <optional>
 
-#include "files/key_log_file.h"
 #include "files/output_paths.h"
-#include "files/quoted_name.h"
 #include "keys/key_script.h"
-#include "session/program_name.h"
+#include "session/key_log_file.h"
+#include "text/program_name.h"
+#include "text/quoted_name.h"
 
 namespace wirebox {
 namespace {

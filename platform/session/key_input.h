@@ -6,7 +6,7 @@
 #include <string>
 
 #include "display/display.h"
-#include "screen/key_queue.h"
+#include "keys/key_queue.h"
 
 namespace wirebox {
 
@@ -18,7 +18,7 @@ inline constexpr uint32_t longest_key_delay_ms = 60000;
 uint32_t key_delay_ms();
 
 // Reads the three settings, once: the script from its text or file, then the log file
-// (files/key_log_file.h). A bad one, or settings that name one file for two things
+// (session/key_log_file.h). A bad one, or settings that name one file for two things
 // (files/output_paths.h), end the program with exit_unknown_setting after one line on standard
 // error, before anything opens.
 void start_key_input();

@@ -8,9 +8,9 @@
 #include "display/display.h"
 #include "display/pixel_shape.h"
 #include "files/people_pictures.h"
-#include "files/quoted_name.h"
 #include "session/hold.h"
-#include "session/program_name.h"
+#include "text/program_name.h"
+#include "text/quoted_name.h"
 
 namespace wirebox {
 namespace {

@@ -7,13 +7,11 @@
 #include <string>
 
 #include "display/display.h"
-#include "files/quoted_name.h"
-#include "session/program_name.h"
+#include "text/program_name.h"
+#include "text/quoted_name.h"
 
 namespace wirebox {
 namespace {
-
-const char* own_name = nullptr;
 
 #ifndef __EMSCRIPTEN__
 constexpr const char* window_keys =
@@ -40,12 +38,8 @@ constexpr const char* settings =
 
 }  // namespace
 
-const char* program_name() {
-    return own_name != nullptr ? own_name : program_invocation_short_name;
-}
-
 void take_arguments(int argc, char** argv, const char* name) {
-    own_name = name;
+    set_program_name(name);
 #ifdef __EMSCRIPTEN__
     // The page starts a program with its name alone.
     static_cast<void>(argc);

@@ -6,12 +6,12 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "keys/raw_keys.h"
+#include "keys/key_queue.h"
 #include "keys/terminal_key_decoder.h"
-#include "screen/key_queue.h"
 #include "session/graphics_session.h"
+#include "tty/raw_keys.h"
 #ifndef __EMSCRIPTEN__
-#include "display/terminal/handover.h"
+#include "tty/handover.h"
 #endif
 
 namespace wirebox {

@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "display/terminal/handover.h"
 #include "files/standard_fds.h"
-#include "keys/raw_keys.h"
+#include "tty/handover.h"
+#include "tty/raw_keys.h"
 
 namespace wirebox {
 namespace {

@@ -25,14 +25,14 @@
 #include "display/pixel_shape.h"
 #include "display/program_title.h"
 #include "display/terminal/canvas.h"
-#include "display/terminal/handover.h"
 #include "display/terminal/layout.h"
 #include "display/terminal/locale.h"
 #include "display/terminal/probe.h"
 #include "display/terminal/text.h"
-#include "keys/raw_keys.h"
 #include "keys/terminal_key_decoder.h"
-#include "screen/palette.h"
+#include "pixels/palette.h"
+#include "tty/handover.h"
+#include "tty/raw_keys.h"
 
 extern char** environ;
 

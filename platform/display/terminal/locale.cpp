@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "display/display.h"
-#include "files/quoted_name.h"
-#include "session/program_name.h"
+#include "text/program_name.h"
+#include "text/quoted_name.h"
 
 namespace wirebox {
 namespace {

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-#include "screen/page.h"
+#include "pixels/page.h"
 
 namespace wirebox {
 

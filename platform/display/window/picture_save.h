@@ -5,7 +5,7 @@
 #include <string>
 
 #include "files/gif_recording.h"
-#include "screen/page.h"
+#include "pixels/page.h"
 
 namespace wirebox {
 
