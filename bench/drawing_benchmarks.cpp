@@ -9,7 +9,7 @@
 #include "bench_session.h"
 #include "draw/raster.h"
 #include "graphics.h"
-#include "screen/page.h"
+#include "pixels/page.h"
 
 namespace wirebox::bench {
 namespace {

@@ -11,7 +11,7 @@
 #include "bench_session.h"
 #include "boxmove.h"
 #include "cuberot.h"
-#include "screen/page.h"
+#include "pixels/page.h"
 
 namespace wirebox::bench {
 namespace {

@@ -17,8 +17,8 @@
 
 #include "display/terminal/braille.h"
 #include "display/terminal/layout.h"
-#include "keys/cp866.h"
 #include "process_stats.h"
+#include "text/cp866.h"
 #include "x_server.h"
 
 namespace wirebox::bench {

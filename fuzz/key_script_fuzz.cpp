@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "keys/cp866.h"
 #include "keys/key_log.h"
 #include "keys/key_script.h"
+#include "text/cp866.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -11,6 +11,11 @@ function(wirebox_back_end_module name)
                         LINK_DEPENDS ${module_exports})
   target_link_options(wirebox_${name}_module PRIVATE "LINKER:--version-script=${module_exports}")
   install(TARGETS wirebox_${name}_module LIBRARY DESTINATION ${WIREBOX_MODULE_DIR})
+  # The program's maker of this display loads the module.
+  set(back_end ${name})
+  set(maker ${PROJECT_BINARY_DIR}/platform/display/load_${name}_display.cpp)
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/load_module.cpp.in ${maker} @ONLY)
+  target_sources(wirebox_platform PRIVATE ${maker})
   # Every program can open every back end, so a program is built with its modules.
   set_property(GLOBAL APPEND PROPERTY WIREBOX_MODULES wirebox_${name}_module)
 endfunction()

@@ -1,12 +1,10 @@
-// The window and the terminal are modules, loaded only when that display is asked for: a headless
-// run, or one in the terminal, then maps none of the other displays' libraries.
+#include "display/back_end_module.h"
+
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <climits>
 #include <string>
-
-#include "display/display.h"
 
 namespace wirebox {
 namespace {
@@ -23,8 +21,10 @@ std::string module_path(const std::string& back_end) {
     return folder + WIREBOX_MODULES_FROM_PROGRAMS + "/" + back_end + ".so";
 }
 
-std::unique_ptr<Display> load_display(const std::string& back_end, const DisplaySettings& settings,
-                                      std::string& why) {
+}  // namespace
+
+std::unique_ptr<Display> load_display_module(const std::string& back_end,
+                                             const DisplaySettings& settings, std::string& why) {
     const std::string path = module_path(back_end);
     // Kept for the whole run: the display's code must outlive every call into it.
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -40,16 +40,6 @@ std::unique_ptr<Display> load_display(const std::string& back_end, const Display
         return nullptr;
     }
     return std::unique_ptr<Display>(maker(&settings));
-}
-
-}  // namespace
-
-std::unique_ptr<Display> make_window_display(const DisplaySettings& settings, std::string& why) {
-    return load_display("window", settings, why);
-}
-
-std::unique_ptr<Display> make_terminal_display(const DisplaySettings& settings, std::string& why) {
-    return load_display("terminal", settings, why);
 }
 
 }  // namespace wirebox

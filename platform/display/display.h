@@ -11,9 +11,9 @@
 
 #include "display/pixel_shape.h"
 #include "files/people_pictures.h"
+#include "keys/key_queue.h"
+#include "pixels/page.h"
 #include "screen/console_grid.h"
-#include "screen/key_queue.h"
-#include "screen/page.h"
 #include "screen/text_runs.h"
 
 namespace wirebox {

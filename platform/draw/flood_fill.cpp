@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "screen/palette.h"
+#include "pixels/palette.h"
 
 namespace wirebox {
 namespace {

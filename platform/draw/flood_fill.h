@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "draw/fill_patterns.h"
-#include "screen/page.h"
+#include "pixels/page.h"
 
 namespace wirebox {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "screen/page.h"
+#include "pixels/page.h"
 
 namespace wirebox {
 

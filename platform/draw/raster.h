@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "screen/page.h"
+#include "pixels/page.h"
 
 namespace wirebox {
 

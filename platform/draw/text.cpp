@@ -1,6 +1,6 @@
 #include "draw/text.h"
 
-#include "draw/font.h"
+#include "pixels/font.h"
 
 namespace wirebox {
 

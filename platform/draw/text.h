@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "screen/page.h"
+#include "pixels/page.h"
 
 namespace wirebox {
 

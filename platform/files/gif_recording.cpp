@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "draw/palette_pixels.h"
 #include "files/file_io.h"
 #include "files/png_file.h"
-#include "files/quoted_name.h"
-#include "session/program_name.h"
+#include "pixels/palette_pixels.h"
+#include "text/program_name.h"
+#include "text/quoted_name.h"
 
 namespace wirebox {
 namespace {

@@ -17,8 +17,8 @@
 #include "draw/four_by_three.h"
 #include "files/people_pictures.h"
 #include "files/replaced_file.h"
-#include "screen/page.h"
-#include "screen/page_pair.h"
+#include "pixels/page.h"
+#include "pixels/page_pair.h"
 
 struct GifFileType;
 

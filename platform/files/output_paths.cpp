@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "files/png_file.h"
-#include "files/quoted_name.h"
 #include "files/snapshots.h"
+#include "text/quoted_name.h"
 
 namespace wirebox {
 

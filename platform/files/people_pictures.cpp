@@ -1,5 +1,10 @@
 #include "files/people_pictures.h"
 
+#include <strings.h>
+
+#include <cstdlib>
+
+#include "text/quoted_name.h"
 namespace wirebox {
 
 IndexedPicture picture_for_people(const Page& shown, CaptureShape shape) {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "draw/four_by_three.h"
-#include "screen/page.h"
+#include "pixels/page.h"
 
 namespace wirebox {
 

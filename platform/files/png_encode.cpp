@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "draw/palette_pixels.h"
+#include "pixels/palette_pixels.h"
 
 namespace wirebox {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "files/file_io.h"
 #include "files/png_encode.h"
-#include "files/quoted_name.h"
+#include "text/quoted_name.h"
 
 namespace wirebox {
 namespace {

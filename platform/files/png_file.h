@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "draw/four_by_three.h"
-#include "screen/page.h"
+#include "pixels/page.h"
 
 namespace wirebox {
 

@@ -12,9 +12,9 @@
 
 #include "files/file_io.h"
 #include "files/png_file.h"
-#include "files/quoted_name.h"
 #include "files/replaced_file.h"
-#include "session/program_name.h"
+#include "text/program_name.h"
+#include "text/quoted_name.h"
 
 namespace wirebox {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen/page.h"
+#include "pixels/page.h"
 
 namespace wirebox {
 

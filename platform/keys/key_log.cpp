@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdio>
 
-#include "keys/cp866.h"
 #include "keys/key_script.h"
 #include "keys/keys.h"
+#include "text/cp866.h"
 
 namespace wirebox {
 namespace {

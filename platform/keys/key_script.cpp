@@ -4,9 +4,9 @@
 
 #include <charconv>
 
-#include "files/quoted_name.h"
-#include "keys/cp866.h"
 #include "keys/keys.h"
+#include "text/cp866.h"
+#include "text/quoted_name.h"
 
 namespace wirebox {
 namespace {

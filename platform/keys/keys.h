@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "screen/key_queue.h"
+#include "keys/key_queue.h"
 
 namespace wirebox {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "keys/cp866.h"
 #include "keys/keys.h"
+#include "text/cp866.h"
 
 namespace wirebox {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "screen/key_queue.h"
+#include "keys/key_queue.h"
 
 namespace wirebox {
 

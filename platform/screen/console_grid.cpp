@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "draw/font.h"
+#include "pixels/font.h"
 
 namespace wirebox {
 

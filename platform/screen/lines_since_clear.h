@@ -6,7 +6,7 @@
 #include <array>
 #include <cstddef>
 
-#include "screen/page.h"
+#include "pixels/page.h"
 
 namespace wirebox {
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "draw/fill_patterns.h"
+#include "pixels/page.h"
+#include "pixels/page_pair.h"
 #include "screen/console_grid.h"
 #include "screen/lines_since_clear.h"
-#include "screen/page.h"
-#include "screen/page_pair.h"
 #include "screen/text_runs.h"
 
 namespace wirebox {

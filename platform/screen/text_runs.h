@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/page.h"
+#include "pixels/page.h"
 
 namespace wirebox {
 

@@ -11,8 +11,8 @@
 #include "session/graphics_session.h"
 #include "session/hold.h"
 #include "session/key_input.h"
-#include "session/program_name.h"
 #include "session/test_hooks.h"
+#include "text/program_name.h"
 
 namespace wirebox {
 namespace {

@@ -1,7 +1,7 @@
 #include <iostream>
 #include <streambuf>
 
-#include "session/output_capture.h"
+#include "display/output_capture.h"
 
 namespace wirebox {
 namespace {

@@ -7,10 +7,10 @@
 #include <memory>
 #include <utility>
 
-#include "files/quoted_name.h"
 #include "session/key_input.h"
 #include "session/settings.h"
 #include "session/test_hooks.h"
+#include "text/quoted_name.h"
 
 namespace wirebox {
 

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "display/display.h"
+#include "display/output_capture.h"
 #include "files/gif_recording.h"
 #include "files/snapshots.h"
-#include "screen/key_queue.h"
+#include "keys/key_queue.h"
 #include "screen/page_areas.h"
 #include "screen/screen.h"
-#include "session/output_capture.h"
 
 namespace wirebox {
 

@@ -5,8 +5,9 @@
 #include <cstdlib>
 
 #include "display/exit_status.h"
-#include "screen/key_queue.h"
+#include "keys/key_queue.h"
 #include "session/settings.h"
+#include "text/quoted_name.h"
 
 namespace wirebox {
 namespace {

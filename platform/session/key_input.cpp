@@ -10,12 +10,12 @@
 #include <cstring>
 
 #include "display/exit_status.h"
-#include "files/key_log_file.h"
 #include "files/output_paths.h"
-#include "files/quoted_name.h"
 #include "keys/key_script.h"
-#include "session/program_name.h"
+#include "session/key_log_file.h"
 #include "session/settings.h"
+#include "text/program_name.h"
+#include "text/quoted_name.h"
 
 namespace wirebox {
 namespace {

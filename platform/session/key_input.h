@@ -6,12 +6,12 @@
 #include <string>
 
 #include "display/display.h"
-#include "screen/key_queue.h"
+#include "keys/key_queue.h"
 
 namespace wirebox {
 
 // Takes the three settings, once: the script from its text or file, then the log file
-// (files/key_log_file.h). A bad one, or settings that name one file for two things
+// (session/key_log_file.h). A bad one, or settings that name one file for two things
 // (files/output_paths.h), end the program with exit_unknown_setting after one line on standard
 // error, before anything opens.
 void start_key_input();

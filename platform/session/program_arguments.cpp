@@ -6,15 +6,14 @@
 #include <cstring>
 #include <string>
 
+#include "display/display.h"
 #include "display/exit_status.h"
-#include "files/quoted_name.h"
-#include "session/program_name.h"
 #include "session/settings.h"
+#include "text/program_name.h"
+#include "text/quoted_name.h"
 
 namespace wirebox {
 namespace {
-
-const char* own_name = nullptr;
 
 #ifndef __EMSCRIPTEN__
 constexpr const char* window_keys =
@@ -31,12 +30,8 @@ constexpr const char* settings_introduction =
 
 }  // namespace
 
-const char* program_name() {
-    return own_name != nullptr ? own_name : program_invocation_short_name;
-}
-
 void take_arguments(int argc, char** argv, const char* name) {
-    own_name = name;
+    set_program_name(name);
 #ifdef __EMSCRIPTEN__
     // The page starts a program with its name alone.
     static_cast<void>(argc);

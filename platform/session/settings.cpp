@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "display/exit_status.h"
-#include "files/quoted_name.h"
-#include "session/program_name.h"
+#include "text/program_name.h"
+#include "text/quoted_name.h"
 
 namespace wirebox {
 namespace {

@@ -6,12 +6,13 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "keys/raw_keys.h"
+#include "keys/key_queue.h"
 #include "keys/terminal_key_decoder.h"
-#include "screen/key_queue.h"
 #include "session/graphics_session.h"
+#include "tty/input.h"
+#include "tty/raw_keys.h"
 #ifndef __EMSCRIPTEN__
-#include "display/terminal/handover.h"
+#include "tty/handover.h"
 #endif
 
 namespace wirebox {
@@ -33,16 +34,7 @@ Read read_byte(uint8_t& byte, int timeout_ms) {
             return Read::ended;
         }
     }
-    for (;;) {
-        const ssize_t got = read(STDIN_FILENO, &byte, 1);
-        if (got == 1) {
-            return Read::byte;
-        }
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        return Read::ended;
-    }
+    return read_standard_input({&byte, 1}, {}).ended ? Read::ended : Read::byte;
 }
 
 // What one key press gave beyond the code getch returned: an extended key's scan code waits here

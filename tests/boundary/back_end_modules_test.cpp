@@ -67,19 +67,31 @@ TEST(BackEndModules, AProgramWithoutItsModulesRunsHeadlessAndSaysWhyTheOthersCan
         EXPECT_EQ(read_file(scratch / "alone" / name), read_file(scratch / "built" / name)) << name;
     }
 
-    for (const char* back_end : {"window", "terminal"}) {
+    // A display the build left out says so instead.
+    struct BackEnd {
+        std::string name;
+        bool built;
+    };
+    for (const BackEnd& back_end :
+         {BackEnd{"window", WIREBOX_WINDOW_BUILT}, BackEnd{"terminal", WIREBOX_TERMINAL_BUILT}}) {
         const auto refused =
-            run_child(alone.string(), "x", {{"WIREBOX_DISPLAY", back_end}, {"DISPLAY", ":0"}},
+            run_child(alone.string(), "x", {{"WIREBOX_DISPLAY", back_end.name}, {"DISPLAY", ":0"}},
                       ChildOutput::keep);
-        EXPECT_EQ(refused.status, 1) << back_end;
+        EXPECT_EQ(refused.status, 1) << back_end.name;
         EXPECT_EQ(refused.out,
                   "Graphics error: Graphics hardware not detected\nPress any key to halt:");
-        EXPECT_NE(refused.err.find(std::string("boxmove: no display: the ") + back_end +
+        if (!back_end.built) {
+            EXPECT_NE(refused.err.find("boxmove: no display: the " + back_end.name +
+                                       " display is not built into this program\n"),
+                      std::string::npos)
+                << refused.err;
+            continue;
+        }
+        EXPECT_NE(refused.err.find("boxmove: no display: the " + back_end.name +
                                    " display could not be loaded ("),
                   std::string::npos)
             << refused.err;
-        EXPECT_NE(refused.err.find(back_end + std::string(".so")), std::string::npos)
-            << refused.err;
+        EXPECT_NE(refused.err.find(back_end.name + ".so"), std::string::npos) << refused.err;
     }
 }
 

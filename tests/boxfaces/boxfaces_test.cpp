@@ -14,11 +14,11 @@
 #include "draw/raster.h"
 #include "draw/text.h"
 #include "graphics.h"
-#include "keys/cp866.h"
 #include "support/png_read.h"
 #include "support/process.h"
 #include "support/scratch.h"
 #include "support/session.h"
+#include "text/cp866.h"
 
 namespace wirebox {
 namespace {

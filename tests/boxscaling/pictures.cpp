@@ -1,7 +1,7 @@
 #include "pictures.h"
 
 #include "draw/raster.h"
-#include "screen/palette.h"
+#include "pixels/palette.h"
 
 bool operator==(const BoxOutline& a, const BoxOutline& b) {
     return a.frontleft == b.frontleft && a.fronttop == b.fronttop && a.frontright == b.frontright &&

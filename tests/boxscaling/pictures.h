@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common.h"
-#include "screen/page.h"
+#include "pixels/page.h"
 
 bool operator==(const BoxOutline& a, const BoxOutline& b);
 std::ostream& operator<<(std::ostream& out, const BoxOutline& box);

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "draw/font.h"
+#include "pixels/font.h"
 
 namespace wirebox {
 namespace {

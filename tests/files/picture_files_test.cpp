@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "files/png_file.h"
-#include "files/quoted_name.h"
 #include "files/replaced_file.h"
 #include "files/snapshots.h"
 #include "support/files.h"
 #include "support/png_read.h"
 #include "support/scratch.h"
 #include "support/small_filesystem.h"
+#include "text/quoted_name.h"
 
 namespace wirebox {
 namespace {

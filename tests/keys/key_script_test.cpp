@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "keys/cp866.h"
 #include "keys/key_log.h"
 #include "keys/keys.h"
+#include "text/cp866.h"
 
 namespace wirebox {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "screen/page.h"
+#include "pixels/page.h"
 #include "support/gif_read.h"
 
 namespace wirebox::test {

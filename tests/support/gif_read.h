@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/page.h"
+#include "pixels/page.h"
 
 namespace wirebox::test {
 

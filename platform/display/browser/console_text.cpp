@@ -1,6 +1,6 @@
 #include "display/browser/console_text.h"
 
-#include "keys/cp866.h"
+#include "text/cp866.h"
 
 namespace wirebox {
 namespace {

@@ -15,11 +15,11 @@
 
 #include "display/browser/console_text.h"
 #include "display/browser/keys.h"
-#include "draw/palette_pixels.h"
 #include "files/gif_recording.h"
 #include "files/people_pictures.h"
 #include "files/png_file.h"
-#include "session/program_name.h"
+#include "pixels/palette_pixels.h"
+#include "text/program_name.h"
 
 namespace wirebox {
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "keys/cp866.h"
+#include "text/cp866.h"
 
 namespace wirebox {
 namespace {

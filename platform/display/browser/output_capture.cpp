@@ -1,6 +1,6 @@
 // Standard output taken at its file descriptor: the page's side (display.js) hands every write to
 // fd 1 back here while the graphics mode is open.
-#include "session/output_capture.h"
+#include "display/output_capture.h"
 
 #include <emscripten.h>
 

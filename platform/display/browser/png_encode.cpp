@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "draw/palette_pixels.h"
+#include "pixels/palette_pixels.h"
 
 namespace wirebox {
 namespace {

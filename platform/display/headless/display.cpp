@@ -5,12 +5,13 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include <cstdint>
+#include <utility>
 
-#include "display/terminal/handover.h"
 #include "files/standard_fds.h"
-#include "keys/raw_keys.h"
+#include "tty/handover.h"
+#include "tty/input.h"
+#include "tty/raw_keys.h"
 
 namespace wirebox {
 namespace {
@@ -36,24 +37,14 @@ class HeadlessDisplay final : public Display {
             why = "standard input is closed";
             return WaitResult::input_ended;
         }
-        for (;;) {
-            unsigned char byte = 0;
-            const ssize_t got = read(STDIN_FILENO, &byte, 1);
-            if (got == 1) {
-                keys.push(byte);
-                return WaitResult::key;
-            }
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (raw_ && (got == 0 || errno == EIO)) {
-                // Raw, a terminal reads nothing only after a hangup; a read it cut short fails.
-                why = "the terminal hung up";
-            } else if (got < 0) {
-                why = std::string("standard input could not be read: ") + std::strerror(errno);
-            }
+        uint8_t byte = 0;
+        InputRead got = read_standard_input({&byte, 1}, {.raw_terminal = raw_});
+        if (got.ended) {
+            why = std::move(got.why);
             return WaitResult::input_ended;
         }
+        keys.push(byte);
+        return WaitResult::key;
     }
     void close() override {
         if (raw_) {

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "display/terminal/text.h"
-#include "keys/cp866.h"
-#include "screen/palette.h"
+#include "pixels/palette.h"
+#include "text/cp866.h"
 
 namespace wirebox {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "display/terminal/layout.h"
 #include "display/terminal/picture.h"
-#include "screen/page.h"
+#include "pixels/page.h"
 #include "screen/text_runs.h"
 
 namespace wirebox {

@@ -15,7 +15,7 @@
 #include "display/terminal/braille.h"
 #include "display/terminal/layout.h"
 #include "draw/four_by_three.h"
-#include "screen/page.h"
+#include "pixels/page.h"
 #include "screen/text_runs.h"
 
 namespace wirebox {

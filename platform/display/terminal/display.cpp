@@ -25,14 +25,15 @@
 #include "display/pixel_shape.h"
 #include "display/program_title.h"
 #include "display/terminal/canvas.h"
-#include "display/terminal/handover.h"
 #include "display/terminal/layout.h"
 #include "display/terminal/locale.h"
 #include "display/terminal/probe.h"
 #include "display/terminal/text.h"
-#include "keys/raw_keys.h"
 #include "keys/terminal_key_decoder.h"
-#include "screen/palette.h"
+#include "pixels/palette.h"
+#include "tty/handover.h"
+#include "tty/input.h"
+#include "tty/raw_keys.h"
 
 extern char** environ;
 
@@ -196,19 +197,15 @@ class TerminalDisplay final : public Display {
                 if (fit == 0) {
                     return WaitResult::key;
                 }
-                const ssize_t got = read(STDIN_FILENO, bytes, std::min(sizeof bytes, fit));
-                if (got == 0 || (got < 0 && errno == EIO)) {
-                    // Raw, a terminal reads nothing only after a hangup; a read it cut short
-                    // fails.
-                    why = "the terminal hung up";
+                InputRead got = read_standard_input(
+                    std::span(bytes, std::min(sizeof bytes, fit)),
+                    {.raw_terminal = true, .polled = true, .name = "the terminal"});
+                if (got.ended) {
+                    why = std::move(got.why);
                     return WaitResult::input_ended;
                 }
-                if (got < 0 && errno != EINTR && errno != EAGAIN) {
-                    why = std::string("the terminal could not be read: ") + std::strerror(errno);
-                    return WaitResult::input_ended;
-                }
-                if (got > 0) {
-                    decoder_.feed(std::span<const uint8_t>(bytes, static_cast<size_t>(got)), keys);
+                if (got.count > 0) {
+                    decoder_.feed(std::span<const uint8_t>(bytes, got.count), keys);
                 }
             }
             if (!keys.empty()) {

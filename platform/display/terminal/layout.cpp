@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "screen/page.h"
+#include "pixels/page.h"
 
 namespace wirebox {
 namespace {

@@ -9,9 +9,10 @@
 #include <optional>
 #include <string_view>
 
+#include "display/display.h"
 #include "display/exit_status.h"
-#include "files/quoted_name.h"
-#include "session/program_name.h"
+#include "text/program_name.h"
+#include "text/quoted_name.h"
 
 namespace wirebox {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "screen/palette.h"
+#include "pixels/palette.h"
 
 namespace wirebox {
 namespace {

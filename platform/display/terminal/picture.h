@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "screen/page.h"
+#include "pixels/page.h"
 #include "screen/text_runs.h"
 
 namespace wirebox {

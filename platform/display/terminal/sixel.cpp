@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "screen/palette.h"
+#include "pixels/palette.h"
 
 namespace wirebox {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "keys/cp866.h"
-#include "screen/palette.h"
+#include "pixels/palette.h"
+#include "text/cp866.h"
 
 namespace wirebox {
 namespace {

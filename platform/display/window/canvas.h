@@ -9,7 +9,7 @@
 #include <string>
 
 #include "display/window/layout.h"
-#include "screen/page.h"
+#include "pixels/page.h"
 
 namespace wirebox {
 

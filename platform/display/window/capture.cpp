@@ -9,7 +9,7 @@
 
 #include "files/people_pictures.h"
 #include "files/png_file.h"
-#include "files/quoted_name.h"
+#include "text/quoted_name.h"
 
 namespace wirebox {
 

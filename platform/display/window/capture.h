@@ -5,7 +5,7 @@
 #include <string>
 
 #include "files/people_pictures.h"
-#include "screen/page.h"
+#include "pixels/page.h"
 
 namespace wirebox {
 

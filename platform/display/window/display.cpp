@@ -23,7 +23,7 @@
 #include "display/window/signals.h"
 #include "display/window/title.h"
 #include "display/window/x11.h"
-#include "keys/cp866.h"
+#include "text/cp866.h"
 
 namespace wirebox {
 namespace {

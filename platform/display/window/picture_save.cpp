@@ -10,9 +10,9 @@
 
 #include "display/window/capture.h"
 #include "files/people_pictures.h"
-#include "files/quoted_name.h"
 #include "files/save_folders.h"
-#include "session/program_name.h"
+#include "text/program_name.h"
+#include "text/quoted_name.h"
 
 namespace wirebox {
 

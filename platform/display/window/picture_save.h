@@ -6,7 +6,7 @@
 
 #include "display/display.h"
 #include "files/gif_recording.h"
-#include "screen/page.h"
+#include "pixels/page.h"
 
 namespace wirebox {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "display/window/layout.h"
-#include "draw/palette_pixels.h"
-#include "screen/page.h"
+#include "pixels/page.h"
+#include "pixels/palette_pixels.h"
 
 namespace wirebox {
 

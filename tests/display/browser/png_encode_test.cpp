@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "draw/palette_pixels.h"
+#include "pixels/palette_pixels.h"
 #include "support/png_read.h"
 #include "support/scratch.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/palette.h"
+#include "pixels/palette.h"
 #include "support/png_read.h"
 #include "support/process.h"
 #include "support/scratch.h"

@@ -20,12 +20,12 @@
 
 #include "child_process.h"
 #include "display/window/x_desktop.h"
-#include "keys/cp866.h"
-#include "screen/page.h"
-#include "screen/palette.h"
+#include "pixels/page.h"
+#include "pixels/palette.h"
 #include "support/png_read.h"
 #include "support/process.h"
 #include "support/scratch.h"
+#include "text/cp866.h"
 #include "tmux_pane.h"
 
 namespace wirebox::test {

@@ -17,8 +17,8 @@
 #include "display/terminal/inline_png.h"
 #include "display/terminal/sixel.h"
 #include "draw/raster.h"
-#include "keys/cp866.h"
-#include "screen/palette.h"
+#include "pixels/palette.h"
+#include "text/cp866.h"
 
 namespace wirebox {
 namespace {

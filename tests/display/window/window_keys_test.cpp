@@ -11,7 +11,7 @@
 
 #include "display/window/compose/reduced_compose.h"
 #include "display/window/keys.h"
-#include "keys/cp866.h"
+#include "text/cp866.h"
 
 namespace wirebox {
 namespace {

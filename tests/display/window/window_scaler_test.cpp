@@ -7,7 +7,7 @@
 
 #include "display/window/canvas.h"
 #include "display/window/scaler.h"
-#include "screen/palette.h"
+#include "pixels/palette.h"
 
 namespace wirebox {
 

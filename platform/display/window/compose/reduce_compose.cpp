@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "keys/cp866.h"
+#include "text/cp866.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The palette as pixels in each channel order that a consumer of pictures asks for.
-#include "draw/palette_pixels.h"
+#include "pixels/palette_pixels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "files/key_log_file.h"
+#include "session/key_log_file.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -13,8 +13,8 @@
 
 #include "files/file_io.h"
 #include "files/png_file.h"
-#include "files/quoted_name.h"
-#include "session/program_name.h"
+#include "text/program_name.h"
+#include "text/quoted_name.h"
 
 namespace wirebox {
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "keys/cp866.h"
+#include "text/cp866.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     }
     std::string out =
         "// Generated from the console fonts of the font package; do not edit.\n"
-        "#include \"draw/font.h\"\n\nnamespace wirebox {\n";
+        "#include \"pixels/font.h\"\n\nnamespace wirebox {\n";
     for (int arg = 2; arg + 2 < argc; arg += 3) {
         const std::string name = argv[arg];
         const int height = std::stoi(argv[arg + 1]);

@@ -1,8 +1,8 @@
-#include "files/quoted_name.h"
+#include "text/quoted_name.h"
 
 #include <cstdio>
 
-#include "keys/cp866.h"
+#include "text/cp866.h"
 
 namespace wirebox {
 namespace {

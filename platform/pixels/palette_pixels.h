@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "screen/page.h"
-#include "screen/palette.h"
+#include "pixels/page.h"
+#include "pixels/palette.h"
 
 namespace wirebox {
 

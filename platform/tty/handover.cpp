@@ -1,4 +1,4 @@
-#include "display/terminal/handover.h"
+#include "tty/handover.h"
 
 #include <signal.h>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "screen/page.h"
+#include "pixels/page.h"
 
 namespace wirebox {
 

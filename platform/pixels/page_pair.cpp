@@ -1,4 +1,4 @@
-#include "screen/page_pair.h"
+#include "pixels/page_pair.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,6 +3,11 @@
 #include <cstdlib>
 
 #include "display/display.h"
+#include "display/pixel_shape.h"
+#include "files/people_pictures.h"
+#include "session/hold.h"
+#include "text/program_name.h"
+#include "text/quoted_name.h"
 
 namespace wirebox {
 namespace {

@@ -1,9 +1,9 @@
+#include "keys/terminal_key_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "keys/terminal_key_decoder.h"
 
 namespace wirebox {
 namespace {

@@ -1,4 +1,4 @@
-#include "draw/palette_pixels.h"
+#include "pixels/palette_pixels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>

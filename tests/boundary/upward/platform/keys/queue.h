@@ -1,0 +1,3 @@
+#pragma once
+// Planted: angle brackets do not dodge the rule.
+#include <screen/screen.h>

@@ -1,0 +1,3 @@
+#pragma once
+#include "keys/keys.h"
+#include "text/words.h"

@@ -1,0 +1,2 @@
+// Planted: the ground floor reaching up.
+#include "keys/queue.h"
