@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <optional>
 
+#include "captures/capture_shape.h"
 #include "display/display.h"
 #include "display/pixel_shape.h"
-#include "files/people_pictures.h"
 #include "files/quoted_name.h"
 #include "session/hold.h"
 #include "session/program_name.h"

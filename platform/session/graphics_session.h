@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "captures/gif_recording.h"
 #include "display/display.h"
-#include "files/gif_recording.h"
 #include "files/snapshots.h"
 #include "screen/key_queue.h"
 #include "screen/page_areas.h"

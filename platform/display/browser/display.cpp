@@ -13,11 +13,11 @@
 #include <string>
 #include <utility>
 
+#include "captures/capture_shape.h"
+#include "captures/gif_recording.h"
 #include "display/browser/console_text.h"
 #include "display/browser/keys.h"
 #include "draw/palette_pixels.h"
-#include "files/gif_recording.h"
-#include "files/people_pictures.h"
 #include "files/png_file.h"
 #include "session/program_name.h"
 

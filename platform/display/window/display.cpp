@@ -13,12 +13,12 @@
 #include <string>
 #include <utility>
 
+#include "captures/captures.h"
 #include "display/window/canvas.h"
 #include "display/window/compose/reduced_compose.h"
 #include "display/window/connection.h"
 #include "display/window/keys.h"
 #include "display/window/layout.h"
-#include "display/window/picture_save.h"
 #include "display/window/scaler.h"
 #include "display/window/signals.h"
 #include "display/window/title.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <vector>
 
-#include "display/window/capture.h"
+#include "captures/capture_files.h"
 #include "display/window/layout.h"
 #include "support/gif_read.h"
 #include "support/png_read.h"

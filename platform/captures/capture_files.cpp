@@ -1,4 +1,4 @@
-#include "display/window/capture.h"
+#include "captures/capture_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "files/people_pictures.h"
+#include "captures/capture_shape.h"
 #include "files/png_file.h"
 #include "files/quoted_name.h"
 

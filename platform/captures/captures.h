@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "files/gif_recording.h"
+#include "captures/gif_recording.h"
 #include "screen/page.h"
 
 namespace wirebox {

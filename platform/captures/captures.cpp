@@ -1,4 +1,4 @@
-#include "display/window/picture_save.h"
+#include "captures/captures.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "display/window/capture.h"
-#include "files/people_pictures.h"
+#include "captures/capture_files.h"
+#include "captures/capture_shape.h"
 #include "files/quoted_name.h"
 #include "files/save_folders.h"
 #include "session/program_name.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "draw/four_by_three.h"
+#include "draw/enlarged_picture.h"
 #include "screen/page.h"
 
 namespace wirebox {

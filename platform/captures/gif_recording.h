@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "draw/four_by_three.h"
-#include "files/people_pictures.h"
+#include "captures/capture_shape.h"
+#include "draw/enlarged_picture.h"
 #include "files/replaced_file.h"
 #include "screen/page.h"
 

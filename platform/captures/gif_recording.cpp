@@ -1,4 +1,4 @@
-#include "files/gif_recording.h"
+#include "captures/gif_recording.h"
 
 #include <fcntl.h>
 #include <gif_lib.h>

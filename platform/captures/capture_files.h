@@ -13,7 +13,7 @@ namespace wirebox {
 std::string capture_name(const std::string& program, const std::tm& local_time, int attempt,
                          const char* extension = ".png");
 
-// Writes `composed` as a picture for people (files/people_pictures.h) into the directory
+// Writes `composed` as a picture for people (captures/capture_shape.h) into the directory
 // `dir_fd` under the first capture name for `now` that is not taken. Never replaces a file.
 // Returns the name, or an empty string with the reason in `why`.
 std::string save_capture(int dir_fd, const std::string& program, std::time_t now,

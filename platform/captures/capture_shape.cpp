@@ -1,4 +1,4 @@
-#include "files/people_pictures.h"
+#include "captures/capture_shape.h"
 
 #include <strings.h>
 

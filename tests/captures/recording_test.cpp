@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "draw/four_by_three.h"
-#include "files/gif_recording.h"
-#include "files/people_pictures.h"
+#include "captures/capture_shape.h"
+#include "captures/gif_recording.h"
+#include "draw/enlarged_picture.h"
 #include "files/replaced_file.h"
 #include "support/files.h"
 #include "support/gif_read.h"
