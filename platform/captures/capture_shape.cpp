@@ -10,7 +10,7 @@ namespace wirebox {
 
 std::optional<CaptureShape> capture_shape_from(const char* setting) {
     if (setting == nullptr || *setting == '\0') {
-        return CaptureShape::four_by_three;
+        return CaptureShape::enlarged;
     }
     if (strcasecmp(setting, "raw") == 0) {
         return CaptureShape::raw;
@@ -28,10 +28,10 @@ std::string unknown_capture_setting() {
 }
 
 CaptureShape capture_shape() {
-    return capture_shape_from(std::getenv("WIREBOX_CAPTURE")).value_or(CaptureShape::four_by_three);
+    return capture_shape_from(std::getenv("WIREBOX_CAPTURE")).value_or(CaptureShape::enlarged);
 }
 
-IndexedPicture picture_for_people(const Page& shown, CaptureShape shape) {
+IndexedPicture captured_picture(const Page& shown, CaptureShape shape) {
     IndexedPicture out;
     if (shape == CaptureShape::raw) {
         copy_raw(shown, PixelBox{}, out);

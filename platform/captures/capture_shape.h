@@ -1,6 +1,7 @@
-// Pictures for people (the window's PrintScreen, the page's saved picture, recordings): the 4:3
-// enlargement, or with WIREBOX_CAPTURE=raw the exact 640 x 350 screen with its pixel shape
-// recorded in the file. Numbered snapshots are always raw: they are the record tests compare.
+// The shape of every capture (the window's PrintScreen, the page's saved picture, recordings):
+// enlarged to 1400 x 1050 (draw/enlarged_picture.h), or with WIREBOX_CAPTURE=raw the exact
+// 640 x 350 screen with its pixel shape recorded in the file. Numbered snapshots are always raw:
+// they are the record tests compare.
 #pragma once
 
 #include <optional>
@@ -11,9 +12,9 @@
 
 namespace wirebox {
 
-enum class CaptureShape { four_by_three, raw };
+enum class CaptureShape { enlarged, raw };
 
-// nullopt for a value that is not understood; unset or empty is the 4:3 enlargement.
+// nullopt for a value that is not understood; unset or empty is the enlarged shape.
 std::optional<CaptureShape> capture_shape_from(const char* setting);
 // WIREBOX_CAPTURE as a one-line complaint naming it and what is accepted; empty when understood.
 std::string unknown_capture_setting();
@@ -21,13 +22,13 @@ std::string unknown_capture_setting();
 CaptureShape capture_shape();
 
 // The whole picture in `shape`.
-IndexedPicture picture_for_people(const Page& shown, CaptureShape shape);
+IndexedPicture captured_picture(const Page& shown, CaptureShape shape);
 
 // The size a picture has in `shape`.
-inline int people_width(CaptureShape shape) {
+inline int capture_width(CaptureShape shape) {
     return shape == CaptureShape::raw ? screen_width_px : enlarged_width_px;
 }
-inline int people_height(CaptureShape shape) {
+inline int capture_height(CaptureShape shape) {
     return shape == CaptureShape::raw ? screen_height_px : enlarged_height_px;
 }
 

@@ -1,27 +1,94 @@
-// PrintScreen in the window: the picture saved in the pictures folder (files/save_folders.h), and
-// a note for the title; Ctrl+PrintScreen: a recording in the videos folder.
+// What people keep of the screen: the picture PrintScreen or the page's Save picture saves, the
+// recording WIREBOX_RECORD asks for, and the one a user starts and stops (Ctrl+PrintScreen, the
+// page's Record). The session feeds it each picture it hands over; a back end only asks it to
+// save or to record, and shows the note it gets back.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
+#include "captures/capture_shape.h"
 #include "captures/gif_recording.h"
 #include "screen/page.h"
 
 namespace wirebox {
 
-// Saves `shown` as the next free picture file of `program`. Returns what the title should say for
-// a moment, with the whole path; standard error says it too, or why nothing was saved, naming
-// the folder (`start_folder` when the current one is gone).
-std::string save_picture_with_note(const std::string& program, const std::string& start_folder,
-                                   const Page& shown);
+// What became of a user's request: whether it was done, and what to tell them for a moment;
+// no words when a recording just started, which the back end shows its own way.
+struct CaptureNote {
+    bool done = false;
+    std::string words;
+};
 
-// Starts `recording` into the next free `<program>-YYYYMMDD-HHMMSS.gif` of the videos folder,
-// with `shown` as its first picture. Empty when it runs; else what the title should say for a
-// moment, the reason also on standard error.
-std::string start_recording_with_note(GifRecording& recording, const std::string& program,
-                                      const std::string& start_folder, const Page& shown,
-                                      uint64_t now_ms);
-// Completes the recording's file; what the title should say for a moment.
-std::string stop_recording_with_note(GifRecording& recording, uint64_t now_ms);
+// Where a back end's captures go. No name: the next free `<program>-YYYYMMDD-HHMMSS` name in the
+// user's pictures or videos folder (files/save_folders.h), never replacing a file, and each
+// outcome told on standard error with its whole path. A name: that file, replaced each time, for
+// a back end that hands it on (the page downloads it), and only failures told.
+struct CaptureFiles {
+    const char* picture = nullptr;
+    const char* recording = nullptr;
+};
+
+class Captures {
+  public:
+    // Milliseconds on any clock; only differences count.
+    using Clock = uint64_t (*)();
+    static uint64_t steady_ms();
+
+    explicit Captures(Clock clock = steady_ms) : clock_(clock) {}
+    Captures(const Captures&) = delete;
+    Captures& operator=(const Captures&) = delete;
+
+    // The session's part.
+
+    // WIREBOX_RECORD: records every picture from the next on into `path`, replacing an earlier
+    // file once its first frame is whole; until the next picture comes, a frame says it lasts
+    // `expected_frame_ms`. False with the reason in `why`.
+    bool start_setting_recording(const std::string& path, CaptureShape shape,
+                                 uint64_t expected_frame_ms, std::string& why);
+    // Completes its file: the last picture is shown until now.
+    void stop_setting_recording();
+    // A screen opened for `program`, its captures in `shape`. With `each_picture_ms`, a picture
+    // lasts that long in a recording instead of as long as it was shown (headless, where keys
+    // come as fast as they are read).
+    void opened(const std::string& program, CaptureShape shape,
+                std::optional<uint64_t> each_picture_ms);
+    // Whether a recording runs: a display that shows nothing composes pictures for it alone.
+    bool records() const { return setting_.active() || user_.active(); }
+    // The picture handed over now, which differs from the one before only in `changed`.
+    void show(const Page& picture, const PageArea& changed);
+
+    // A back end's part.
+
+    // The picture shown now.
+    CaptureNote save_picture(const CaptureFiles& files = {});
+    // A recording from the picture shown now on; no words when it runs.
+    CaptureNote start_recording(const CaptureFiles& files = {});
+    // Done when its file is complete: stopped now, or earlier.
+    CaptureNote stop_recording();
+    bool recording() const { return user_.active(); }
+    // Why the user's recording stopped by itself, as standard error said it.
+    const std::string& recording_failure() const { return user_.failure(); }
+
+  private:
+    uint64_t now_ms() const;
+    CaptureNote save_in_folder();
+    CaptureNote start_in_folder();
+
+    Clock clock_;
+    std::optional<uint64_t> each_picture_ms_;
+    uint64_t pictures_shown_ = 0;
+    std::string program_;
+    CaptureShape shape_ = CaptureShape::enlarged;
+    // Named in messages when the current folder is gone by the time something is saved.
+    std::string start_folder_ = ".";
+    Page shown_{};
+    bool shown_any_ = false;
+    GifRecording setting_;
+    GifRecording user_;
+    CaptureFiles user_files_;
+    bool user_complete_ = false;
+};
 
 }  // namespace wirebox

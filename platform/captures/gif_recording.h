@@ -81,7 +81,7 @@ class GifRecording {
     // The file that Replace::existing_file writes; with Replace::never fd_ is the file itself.
     ReplacedFile replaced_;
     std::string path_;
-    CaptureShape shape_ = CaptureShape::four_by_three;
+    CaptureShape shape_ = CaptureShape::enlarged;
     GifFileType* gif_ = nullptr;
     // Bytes giflib gave that are not yet in the file, and where they go.
     std::vector<uint8_t> pending_;

@@ -16,6 +16,8 @@
 
 namespace wirebox {
 
+class Captures;
+
 // What the screen shows at one moment.
 struct ShownPicture {
     const Page& visual_page;     // the visual page, colour values as stored
@@ -76,6 +78,17 @@ class Display {
     // Called once by closegraph, or before the process ends on any WaitResult but key. Gives the
     // window or terminal back as it was before open.
     virtual void close() = 0;
+
+    // Where the user's PrintScreen and recordings go, set by the session once the display is
+    // open; it outlives the display.
+    void use_captures(Captures& captures) { captures_ = &captures; }
+
+  protected:
+    // Null until the session set it.
+    Captures* captures() const { return captures_; }
+
+  private:
+    Captures* captures_ = nullptr;
 };
 
 // A maker returns nullptr, with the reason in `why`, when its back end is not built into this

@@ -2,13 +2,13 @@
 #include "session/graphics_session.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <utility>
 
 #include "files/quoted_name.h"
 #include "session/key_input.h"
+#include "session/program_name.h"
 #include "session/test_hooks.h"
 
 namespace wirebox {
@@ -46,6 +46,11 @@ Hooks& hooks() {
 
 void Session::opened(std::unique_ptr<Display> shown_on) {
     display = std::move(shown_on);
+    display->use_captures(captures);
+    // Headless, where keys come as fast as they are read, each picture lasts one key delay.
+    captures.opened(
+        program_name(), capture_shape(),
+        display->shows_pictures() ? std::nullopt : std::optional<uint64_t>(key_delay_ms()));
     // In place: a fresh Screen beside this one would be two more pages to fault in and copy.
     std::destroy_at(&screen);
     std::construct_at(&screen);
@@ -74,7 +79,7 @@ void Session::present_if_changed() {
     }
     shown_changed_ = false;
     const bool shows = open_ && display->shows_pictures();
-    if (!shows && !(open_ && recording.active())) {
+    if (!shows && !(open_ && captures.records())) {
         return;
     }
     // Drawing the same picture again (a redraw for a key that moved nothing) shows nothing new.
@@ -98,10 +103,7 @@ void Session::present_if_changed() {
         display->present(
             ShownPicture{screen.visual(), screen.console, picture, screen.visual_text(), changed});
     }
-    if (recording.active()) {
-        recording.show(picture, recording_now());
-        ++pictures_recorded_;
-    }
+    captures.show(picture, changed);
 }
 
 bool Session::start_recording(std::string& why) {
@@ -109,28 +111,15 @@ bool Session::start_recording(std::string& why) {
     if (path == nullptr || *path == '\0') {
         return true;
     }
-    pictures_recorded_ = 0;
-    if (!recording.start(path, capture_shape(), GifRecording::Replace::existing_file, why)) {
+    if (!captures.start_setting_recording(path, capture_shape(), key_delay_ms(), why)) {
         why = "WIREBOX_RECORD is " + quoted_name(path) + ": " + why;
         return false;
     }
-    recording.set_expected_frame_ms(key_delay_ms());
     return true;
 }
 
 void Session::stop_recording() {
-    if (recording.active()) {
-        recording.stop(recording_now());
-    }
-}
-
-uint64_t Session::recording_now() {
-    if (open_ && display->shows_pictures()) {
-        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         std::chrono::steady_clock::now().time_since_epoch())
-                                         .count());
-    }
-    return pictures_recorded_ * key_delay_ms();
+    captures.stop_setting_recording();
 }
 
 const Page& Session::composed() {
