@@ -77,15 +77,19 @@ void Captures::opened(const std::string& program, CaptureShape shape,
 }
 
 void Captures::show(const Page& picture, const PageArea& changed) {
-    const size_t width = static_cast<size_t>(changed.right - changed.left + 1);
-    for (int y = changed.top; y <= changed.bottom; ++y) {
-        const size_t row = static_cast<size_t>(y) * screen_width_px + changed.left;
-        std::memcpy(shown_.data() + row, picture.data() + row, width);
+    // Only a display someone sees is asked for the picture later; headless, copying it would
+    // only slow a recording down.
+    if (!each_picture_ms_) {
+        const size_t width = static_cast<size_t>(changed.right - changed.left + 1);
+        for (int y = changed.top; y <= changed.bottom; ++y) {
+            const size_t row = static_cast<size_t>(y) * screen_width_px + changed.left;
+            std::memcpy(shown_.data() + row, picture.data() + row, width);
+        }
+        shown_any_ = true;
     }
-    shown_any_ = true;
     const uint64_t now = now_ms();
-    setting_.show(shown_, now);
-    user_.show(shown_, now);
+    setting_.show(picture, now);
+    user_.show(picture, now);
     ++pictures_shown_;
 }
 

@@ -49,9 +49,9 @@ class Captures {
                                  uint64_t expected_frame_ms, std::string& why);
     // Completes its file: the last picture is shown until now.
     void stop_setting_recording();
-    // A screen opened for `program`, its captures in `shape`. With `each_picture_ms`, a picture
-    // lasts that long in a recording instead of as long as it was shown (headless, where keys
-    // come as fast as they are read).
+    // A screen opened for `program`, its captures in `shape`. With `each_picture_ms`, on a
+    // display nobody sees (headless, where keys come as fast as they are read), a picture lasts
+    // that long in a recording instead of as long as it was shown, and nothing asks for it.
     void opened(const std::string& program, CaptureShape shape,
                 std::optional<uint64_t> each_picture_ms);
     // Whether a recording runs: a display that shows nothing composes pictures for it alone.
