@@ -94,14 +94,16 @@ void Captures::show(const Page& picture, const PageArea& changed) {
 }
 
 CaptureNote Captures::save_picture(const CaptureFiles& files) {
-    if (files.picture == nullptr) {
-        return save_in_folder();
-    }
+    // The exact screen says how tall its pixels are; the enlarged picture's are square.
     const PngOptions options{.four_by_three_aspect = shape_ == CaptureShape::raw};
-    return {write_own_file(files.picture, captured_picture(shown_, shape_), options), {}};
+    const IndexedPicture picture = captured_picture(shown_, shape_);
+    if (files.picture == nullptr) {
+        return save_in_folder(picture, options);
+    }
+    return {write_own_file(files.picture, picture, options), {}};
 }
 
-CaptureNote Captures::save_in_folder() {
+CaptureNote Captures::save_in_folder(const IndexedPicture& picture, const PngOptions& options) {
     const std::string folder = save_folder(SavedKind::picture, start_folder_);
     std::string why;
     std::string name;
@@ -109,7 +111,7 @@ CaptureNote Captures::save_in_folder() {
     if (dir_fd < 0) {
         why = std::strerror(errno);
     } else {
-        name = save_capture(dir_fd, program_, std::time(nullptr), shown_, shape_, why);
+        name = save_capture(dir_fd, program_, std::time(nullptr), picture, options, why);
         ::close(dir_fd);
     }
     if (!name.empty()) {

@@ -10,6 +10,7 @@
 
 #include "captures/capture_shape.h"
 #include "captures/gif_recording.h"
+#include "files/png_file.h"
 #include "screen/page.h"
 
 namespace wirebox {
@@ -73,7 +74,7 @@ class Captures {
 
   private:
     uint64_t now_ms() const;
-    CaptureNote save_in_folder();
+    CaptureNote save_in_folder(const IndexedPicture& picture, const PngOptions& options);
     CaptureNote start_in_folder();
 
     Clock clock_;

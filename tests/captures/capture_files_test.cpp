@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "captures/capture_shape.h"
 #include "support/gif_read.h"
 #include "support/png_read.h"
 #include "support/scratch.h"
@@ -31,6 +32,8 @@ class CaptureTest : public ::testing::Test {
             ::close(dir_fd_);
         }
     }
+    IndexedPicture enlarged() const { return captured_picture(page_, CaptureShape::enlarged); }
+
     test::Scratch scratch_;
     std::string dir_;
     int dir_fd_ = -1;
@@ -53,10 +56,10 @@ TEST_F(CaptureTest, NamesCountUpRatherThanReplace) {
     std::ofstream(dir_ + "/boxmove-20240229-130509.png") << "someone's file";
     std::filesystem::create_directory(dir_ + "/boxmove-20240229-130509-2.png");
     std::string why;
-    EXPECT_EQ(save_capture(dir_fd_, "boxmove", when_, page_, CaptureShape::enlarged, why),
+    EXPECT_EQ(save_capture(dir_fd_, "boxmove", when_, enlarged(), {}, why),
               "boxmove-20240229-130509-3.png")
         << why;
-    EXPECT_EQ(save_capture(dir_fd_, "boxmove", when_, page_, CaptureShape::enlarged, why),
+    EXPECT_EQ(save_capture(dir_fd_, "boxmove", when_, enlarged(), {}, why),
               "boxmove-20240229-130509-4.png")
         << why;
     std::ifstream kept(dir_ + "/boxmove-20240229-130509.png");
@@ -64,7 +67,7 @@ TEST_F(CaptureTest, NamesCountUpRatherThanReplace) {
     std::getline(kept, text);
     EXPECT_EQ(text, "someone's file");
 
-    // A picture for people: 4:3 with square pixels.
+    // The picture as it was given, with no pixel shape of its own.
     const test::PngImage image = test::read_png(dir_ + "/boxmove-20240229-130509-3.png");
     EXPECT_EQ(test::people_picture_mismatch(page_, image.indexed.data(), image.width, image.height),
               "");
@@ -73,7 +76,7 @@ TEST_F(CaptureTest, NamesCountUpRatherThanReplace) {
 
 TEST_F(CaptureTest, FirstNameHasNoNumber) {
     std::string why;
-    EXPECT_EQ(save_capture(dir_fd_, "cuberot", when_, page_, CaptureShape::enlarged, why),
+    EXPECT_EQ(save_capture(dir_fd_, "cuberot", when_, enlarged(), {}, why),
               "cuberot-20240229-130509.png");
 }
 
@@ -81,7 +84,7 @@ TEST_F(CaptureTest, AFailureSaysWhy) {
     // A directory that was removed under us: nothing can be created in it, even by root.
     std::filesystem::remove_all(dir_);
     std::string why;
-    EXPECT_EQ(save_capture(dir_fd_, "boxmove", when_, page_, CaptureShape::enlarged, why), "");
+    EXPECT_EQ(save_capture(dir_fd_, "boxmove", when_, enlarged(), {}, why), "");
     EXPECT_NE(why.find("boxmove-20240229-130509.png"), std::string::npos) << why;
     std::filesystem::create_directory(dir_);
 }
