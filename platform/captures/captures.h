@@ -41,7 +41,7 @@ class Captures {
     Captures(const Captures&) = delete;
     Captures& operator=(const Captures&) = delete;
 
-    // The session's part.
+    // Called by the session.
 
     // WIREBOX_RECORD: records every picture from the next on into `path`, replacing an earlier
     // file once its first frame is whole; until the next picture comes, a frame says it lasts
@@ -60,7 +60,7 @@ class Captures {
     // The picture handed over now, which differs from the one before only in `changed`.
     void show(const Page& picture, const PageArea& changed);
 
-    // A back end's part.
+    // Asked by a back end.
 
     // The picture shown now.
     CaptureNote save_picture(const CaptureFiles& files = {});
