@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "draw/four_by_three.h"
+#include "draw/enlarged_picture.h"
 
 namespace {
 

@@ -10,13 +10,14 @@
 #include <thread>
 
 #include "display/pixel_shape.h"
-#include "files/people_pictures.h"
 #include "keys/key_queue.h"
 #include "pixels/page.h"
 #include "screen/console_grid.h"
 #include "screen/text_runs.h"
 
 namespace wirebox {
+
+class Captures;
 
 // What the screen shows at one moment.
 struct ShownPicture {
@@ -38,11 +39,10 @@ enum class WaitResult {
     timed_out,       // wait_for_key_or_timeout: the time passed without a key
 };
 
-// What a back end is told of the run's settings: it reads none itself.
+// What a back end is told of the run's settings: it reads none itself. Where its captures go and
+// in what shape is the captures' own business (captures/captures.h).
 struct DisplaySettings {
     PixelAspect aspect = PixelAspect::four_by_three;
-    CaptureShape capture = CaptureShape::four_by_three;  // the pictures PrintScreen saves
-    std::string save_dir;  // where they go; empty: the desktop's pictures and videos folders
 };
 
 class Display {
@@ -85,6 +85,17 @@ class Display {
     // Called once by closegraph, or before the process ends on any WaitResult but key. Gives the
     // window or terminal back as it was before open.
     virtual void close() = 0;
+
+    // Where the user's PrintScreen and recordings go, set by the session once the display is
+    // open; it outlives the display.
+    void use_captures(Captures& captures) { captures_ = &captures; }
+
+  protected:
+    // Null until the session set it.
+    Captures* captures() const { return captures_; }
+
+  private:
+    Captures* captures_ = nullptr;
 };
 
 // A maker returns nullptr, with the reason in `why`, when its back end is not built into this

@@ -1,5 +1,5 @@
 // Pictures of the screen as PNG files: indexed at 4 bits with the 16-colour palette, so a pixel's
-// index is the colour shown; 640 x 350, or enlarged for people (draw/four_by_three.h).
+// index is the colour shown; 640 x 350, or enlarged for people (draw/enlarged_picture.h).
 //
 // A picture is written under a partial name beside its final one and renamed into place, so that
 // a file of the final name is always a whole picture, whenever the program is stopped. Only a
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "draw/four_by_three.h"
+#include "draw/enlarged_picture.h"
 #include "pixels/page.h"
 
 namespace wirebox {

@@ -70,8 +70,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
         const wirebox::Settings& given = wirebox::settings();
         display = wirebox::hooks().make_display
                       ? wirebox::hooks().make_display()
-                      : wirebox::open_display(title, given.display,
-                                              {given.aspect, given.capture, given.save_dir}, why);
+                      : wirebox::open_display(title, given.display, {given.aspect}, why);
         if (!display) {
             s.stop_recording();
             s.snapshots.stop();

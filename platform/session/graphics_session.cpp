@@ -2,7 +2,6 @@
 #include "session/graphics_session.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -10,6 +9,7 @@
 #include "session/key_input.h"
 #include "session/settings.h"
 #include "session/test_hooks.h"
+#include "text/program_name.h"
 #include "text/quoted_name.h"
 
 namespace wirebox {
@@ -47,6 +47,12 @@ Hooks& hooks() {
 
 void Session::opened(std::unique_ptr<Display> shown_on) {
     display = std::move(shown_on);
+    display->use_captures(captures);
+    // Headless, where keys come as fast as they are read, each picture lasts one key delay.
+    const Settings& given = settings();
+    captures.opened(
+        program_name(), given.capture, given.save_dir,
+        display->shows_pictures() ? std::nullopt : std::optional<uint64_t>(given.key_delay_ms));
     // In place: a fresh Screen beside this one would be two more pages to fault in and copy.
     std::destroy_at(&screen);
     std::construct_at(&screen);
@@ -75,7 +81,7 @@ void Session::present_if_changed() {
     }
     shown_changed_ = false;
     const bool shows = open_ && display->shows_pictures();
-    if (!shows && !(open_ && recording.active())) {
+    if (!shows && !(open_ && captures.records())) {
         return;
     }
     // Drawing the same picture again (a redraw for a key that moved nothing) shows nothing new.
@@ -99,10 +105,7 @@ void Session::present_if_changed() {
         display->present(
             ShownPicture{screen.visual(), screen.console, picture, screen.visual_text(), changed});
     }
-    if (recording.active()) {
-        recording.show(picture, recording_now());
-        ++pictures_recorded_;
-    }
+    captures.show(picture, changed);
 }
 
 bool Session::start_recording(std::string& why) {
@@ -110,28 +113,15 @@ bool Session::start_recording(std::string& why) {
     if (given.record.empty()) {
         return true;
     }
-    pictures_recorded_ = 0;
-    if (!recording.start(given.record, given.capture, GifRecording::Replace::existing_file, why)) {
+    if (!captures.start_setting_recording(given.record, given.capture, given.key_delay_ms, why)) {
         why = "WIREBOX_RECORD is " + quoted_name(given.record) + ": " + why;
         return false;
     }
-    recording.set_expected_frame_ms(given.key_delay_ms);
     return true;
 }
 
 void Session::stop_recording() {
-    if (recording.active()) {
-        recording.stop(recording_now());
-    }
-}
-
-uint64_t Session::recording_now() {
-    if (open_ && display->shows_pictures()) {
-        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         std::chrono::steady_clock::now().time_since_epoch())
-                                         .count());
-    }
-    return pictures_recorded_ * settings().key_delay_ms;
+    captures.stop_setting_recording();
 }
 
 const Page& Session::composed() {

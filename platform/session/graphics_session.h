@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "captures/captures.h"
 #include "display/display.h"
 #include "display/output_capture.h"
-#include "files/gif_recording.h"
 #include "files/snapshots.h"
 #include "keys/key_queue.h"
 #include "screen/page_areas.h"
@@ -24,11 +24,12 @@ class Session {
     // Pages, drawing state and console. Operations that change what the visual page or the console
     // shows call drew_on or shown_changed afterwards.
     Screen screen{};
+    // Every picture handed to the display (headless: every one it would be, while something
+    // records). Before the display, which may still stop the user's recording as it goes.
+    Captures captures{};
     std::unique_ptr<Display> display;
     KeyQueue keys{};
     Snapshots snapshots{};
-    // WIREBOX_RECORD: every picture handed to the display (headless: every one it would be).
-    GifRecording recording{};
 
     bool is_open() const { return open_; }
     // A fresh screen on a new display: nothing has been handed to it yet.
@@ -83,12 +84,7 @@ class Session {
     ~Session() { release_standard_output(); }
 
   private:
-    // Milliseconds on the recording's clock: real time where pictures are shown; headless, where
-    // keys come as fast as they are read, each picture lasts one key delay.
-    uint64_t recording_now();
-
     bool open_ = false;
-    uint64_t pictures_recorded_ = 0;
     // The display has not yet been handed the picture as it stands.
     bool shown_changed_ = false;
     // pictures_[composed_] is the picture as it stands, so presenting and snapshots can share it.

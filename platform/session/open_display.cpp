@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
+#include "captures/capture_shape.h"
 #include "display/display.h"
 #include "display/pixel_shape.h"
-#include "files/people_pictures.h"
 #include "session/hold.h"
 #include "text/program_name.h"
 #include "text/quoted_name.h"

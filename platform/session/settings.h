@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "captures/capture_shape.h"
 #include "display/display.h"
 
 namespace wirebox {
@@ -22,7 +23,7 @@ struct Settings {
     PixelAspect aspect = PixelAspect::four_by_three;
     bool hold = false;
     std::string save_dir;
-    CaptureShape capture = CaptureShape::four_by_three;
+    CaptureShape capture = CaptureShape::enlarged;
     std::string snapshots;
     std::string record;
     std::string keys;

@@ -4,22 +4,16 @@
 #include "display/display.h"
 
 #include <emscripten.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <utility>
 
+#include "captures/captures.h"
 #include "display/browser/console_text.h"
 #include "display/browser/keys.h"
-#include "files/gif_recording.h"
-#include "files/people_pictures.h"
-#include "files/png_file.h"
 #include "pixels/palette_pixels.h"
-#include "text/program_name.h"
 
 namespace wirebox {
 namespace {
@@ -45,7 +39,8 @@ EM_JS(void, wirebox_browser_close, (const char* picture_path),
       { Module.wireboxScreen.close(UTF8ToString(picture_path)); });
 
 constexpr const char* picture_path = "/picture.png";
-constexpr const char* recording_path = "/recording.gif";
+// The page reads them, and downloads them under names of its own.
+constexpr CaptureFiles page_files{picture_path, "/recording.gif"};
 
 class BrowserDisplay;
 BrowserDisplay* shown = nullptr;
@@ -54,8 +49,6 @@ bool recording_ended_with_program = false;
 
 class BrowserDisplay final : public Display {
   public:
-    explicit BrowserDisplay(CaptureShape capture) : capture_(capture) {}
-
     bool open(const std::string& title, std::string& why) override {
         if (wirebox_browser_open(title.c_str()) == 0) {
             why = "the page has no canvas for the picture";
@@ -66,11 +59,8 @@ class BrowserDisplay final : public Display {
     }
 
     void present(const ShownPicture& picture) override {
-        composed_ = picture.with_console;
-        presented_ = true;
-        page_to_pixels(composed_, ChannelOrder::rgba, rgba_.data(), screen_width_px * 4);
+        page_to_pixels(picture.with_console, ChannelOrder::rgba, rgba_.data(), screen_width_px * 4);
         wirebox_browser_present(rgba_.data());
-        recording_.show(composed_, static_cast<uint64_t>(emscripten_get_now()));
         // The page reads the message line out, so it hears of each new text once.
         std::string text = console_text(picture.console);
         if (text != console_text_) {
@@ -108,67 +98,31 @@ class BrowserDisplay final : public Display {
     // The last picture stays in the canvas, and its PNG with the page, after the program ends;
     // a recording is completed.
     void close() override {
-        const bool was_recording = recording_.active();
+        const bool was_recording = captures()->recording();
         recording_ended_with_program = stop_recording() && was_recording;
         const bool saved = save_picture();
         wirebox_browser_close(saved ? picture_path : "");
         shown = nullptr;
     }
 
-    // The same file as the window's PrintScreen: indexed 16 colours, 1400 x 1050, or the exact
-    // screen with its 4:3 pixel aspect recorded.
-    bool save_picture() const {
-        const int root = ::open("/", O_RDONLY | O_DIRECTORY);
-        if (root < 0) {
-            return false;
-        }
-        std::string why;
-        const bool written =
-            write_png(root, picture_path + 1, picture_for_people(composed_, capture_),
-                      PngOptions{.four_by_three_aspect = capture_ == CaptureShape::raw}, why);
-        ::close(root);
-        return written;
-    }
+    // The same picture as the window's PrintScreen.
+    bool save_picture() const { return captures()->save_picture(page_files).done; }
 
-    // From the picture shown now on, into recording_path; false when it cannot be written.
-    bool start_recording() {
-        std::string why;
-        recording_complete_ = false;
-        if (!recording_.start(recording_path, capture_, GifRecording::Replace::existing_file,
-                              why)) {
-            std::fprintf(stderr, "%s: the recording could not start: %s\n", program_name(),
-                         why.c_str());
-            return false;
-        }
-        if (presented_) {
-            recording_.show(composed_, static_cast<uint64_t>(emscripten_get_now()));
-        }
-        return true;
-    }
+    // From the picture shown now on, into the page's file; false when it cannot be written.
+    bool start_recording() { return captures()->start_recording(page_files).done; }
 
-    // Whether recording_path holds a whole recording now.
-    bool stop_recording() {
-        if (recording_.active()) {
-            recording_.stop(static_cast<uint64_t>(emscripten_get_now()));
-            recording_complete_ = !recording_.failed() && recording_.frames() > 0;
-        }
-        return recording_complete_;
-    }
+    // Whether the page's file holds a whole recording now.
+    bool stop_recording() { return captures()->stop_recording().done; }
 
   private:
-    const CaptureShape capture_;
-    Page composed_{};
     std::string console_text_;
-    bool presented_ = false;
-    GifRecording recording_;
-    bool recording_complete_ = false;
     std::array<uint8_t, screen_width_px * screen_height_px * 4> rgba_{};
 };
 
 }  // namespace
 
-std::unique_ptr<Display> make_browser_display(const DisplaySettings& settings, std::string&) {
-    return std::make_unique<BrowserDisplay>(settings.capture);
+std::unique_ptr<Display> make_browser_display(const DisplaySettings&, std::string&) {
+    return std::make_unique<BrowserDisplay>();
 }
 
 }  // namespace wirebox

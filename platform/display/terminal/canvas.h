@@ -14,7 +14,7 @@
 #include "display/pixel_shape.h"
 #include "display/terminal/braille.h"
 #include "display/terminal/layout.h"
-#include "draw/four_by_three.h"
+#include "draw/enlarged_picture.h"
 #include "pixels/page.h"
 #include "screen/text_runs.h"
 

@@ -2,7 +2,7 @@
 // is mixed and a one-pixel line stays one colour.
 #pragma once
 
-#include "draw/four_by_three.h"
+#include "draw/enlarged_picture.h"
 #include "pixels/page.h"
 
 namespace wirebox {

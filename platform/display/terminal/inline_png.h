@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "draw/four_by_three.h"
+#include "draw/enlarged_picture.h"
 
 namespace wirebox {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "draw/four_by_three.h"
+#include "draw/enlarged_picture.h"
 
 namespace wirebox {
 

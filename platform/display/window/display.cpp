@@ -13,12 +13,12 @@
 #include <string>
 #include <utility>
 
+#include "captures/captures.h"
 #include "display/window/canvas.h"
 #include "display/window/compose/reduced_compose.h"
 #include "display/window/connection.h"
 #include "display/window/keys.h"
 #include "display/window/layout.h"
-#include "display/window/picture_save.h"
 #include "display/window/scaler.h"
 #include "display/window/signals.h"
 #include "display/window/title.h"
@@ -44,8 +44,6 @@ class WindowDisplay final : public Display {
     bool open(const std::string& program, std::string& why) override {
         program_ = program;
         title_ = window_title(program);
-        char folder[4096];
-        start_folder_ = getcwd(folder, sizeof folder) != nullptr ? folder : ".";
         // Only window systems: SDL's fallbacks (offscreen, the console's frame buffer) would open
         // no window anyone sees. SDL_VIDEODRIVER, when set, still decides.
         std::string drivers;
@@ -96,13 +94,6 @@ class WindowDisplay final : public Display {
                                 area.bottom - area.top + 1};
         drawn_ = true;
         guarded([&] { canvas_->show(shown_, changed); });
-        const bool recording = recording_.active();
-        recording_.show(shown_, now_ms());
-        if (recording && !recording_.active()) {
-            // It stopped by itself: no longer "recording", and the next Ctrl+PrintScreen starts.
-            title_ = window_title_after_stopped_recording(program_, recording_.failure());
-            guarded([&] { set_title(title_); });
-        }
     }
 
     WaitResult wait_for_key(KeyQueue& keys, std::string& why) override {
@@ -117,7 +108,9 @@ class WindowDisplay final : public Display {
 
     void close() override {
         // The file is whole already; this gives its last picture its time.
-        recording_.stop(now_ms());
+        if (captures() != nullptr) {
+            captures()->stop_recording();
+        }
         signals_.stop();
         x_stop_wakeup();
         // SDL would wait for news of a destroyed window that never comes: like a lost
@@ -164,6 +157,14 @@ class WindowDisplay final : public Display {
         WaitResult result = WaitResult::key;
         bool save_asked = false;
         bool record_asked = false;
+        if (recording_titled_ && !captures()->recording()) {
+            // It stopped by itself with the picture just handed over: no longer "recording", and
+            // the next Ctrl+PrintScreen starts.
+            recording_titled_ = false;
+            title_ =
+                window_title_after_stopped_recording(program_, captures()->recording_failure());
+            guarded([&] { set_title(title_); });
+        }
         for (;;) {
             if (signals_.caught() != 0) {
                 signal_reported_ = true;
@@ -371,7 +372,7 @@ class WindowDisplay final : public Display {
 
     // The title says for a moment what became of it.
     void save_picture() {
-        const std::string note = save_picture_with_note(program_, settings_, start_folder_, shown_);
+        const std::string note = captures()->save_picture().words;
         guarded([&] { set_title(note); });
         note_until_ms_ = now_ms() + title_note_ms;
     }
@@ -379,11 +380,11 @@ class WindowDisplay final : public Display {
     // Ctrl+PrintScreen: the title says "recording" while it runs, and for a moment what became
     // of it.
     void toggle_recording() {
-        const std::string note = recording_.active()
-                                     ? stop_recording_with_note(recording_, now_ms())
-                                     : start_recording_with_note(recording_, program_, settings_,
-                                                                 start_folder_, shown_, now_ms());
-        title_ = window_title(program_, recording_.active());
+        Captures& captures = *this->captures();
+        const std::string note = captures.recording() ? captures.stop_recording().words
+                                                      : captures.start_recording().words;
+        recording_titled_ = captures.recording();
+        title_ = window_title(program_, recording_titled_);
         guarded([&] { set_title(note.empty() ? title_ : note); });
         note_until_ms_ = note.empty() ? 0 : now_ms() + title_note_ms;
     }
@@ -397,8 +398,9 @@ class WindowDisplay final : public Display {
 
     std::string program_;
     std::string title_;
-    std::string start_folder_;
     const DisplaySettings settings_;
+    // The title says "recording".
+    bool recording_titled_ = false;
     Page shown_{};
     bool drawn_ = false;
     bool video_started_ = false;
@@ -408,7 +410,6 @@ class WindowDisplay final : public Display {
     bool signal_reported_ = false;
     uint64_t note_until_ms_ = 0;
     uint16_t held_modifiers_ = 0;
-    GifRecording recording_;
     void (*saved_sigpipe_)(int) = SIG_ERR;
 };
 

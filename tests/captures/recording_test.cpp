@@ -1,4 +1,4 @@
-// Pictures for people: the 4:3 enlargement, and GIF recordings that are whole after every frame.
+// The enlarged picture, the capture setting, and GIF recordings that are whole after every frame.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "draw/four_by_three.h"
-#include "files/gif_recording.h"
-#include "files/people_pictures.h"
+#include "captures/capture_shape.h"
+#include "captures/gif_recording.h"
+#include "draw/enlarged_picture.h"
 #include "files/replaced_file.h"
 #include "support/files.h"
 #include "support/gif_read.h"
@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(FourByThree, EveryRowThreeTimesAndThirtyFiveColumnsPerSixteenSpreadEvenly) {
+TEST(EnlargedPicture, EveryRowThreeTimesAndThirtyFiveColumnsPerSixteenSpreadEvenly) {
     const auto& starts = enlarged_column_starts();
     ASSERT_EQ(starts.front(), 0);
     ASSERT_EQ(starts.back(), 1400);
@@ -41,13 +41,13 @@ TEST(FourByThree, EveryRowThreeTimesAndThirtyFiveColumnsPerSixteenSpreadEvenly) 
     for (uint8_t& p : page) {
         p = static_cast<uint8_t>(random() & 0x1F);
     }
-    const IndexedPicture big = picture_for_people(page, CaptureShape::four_by_three);
+    const IndexedPicture big = captured_picture(page, CaptureShape::enlarged);
     EXPECT_EQ(test::people_picture_mismatch(page, big.pixels.data(), big.width, big.height), "");
-    const IndexedPicture raw = picture_for_people(page, CaptureShape::raw);
+    const IndexedPicture raw = captured_picture(page, CaptureShape::raw);
     EXPECT_EQ(test::people_picture_mismatch(page, raw.pixels.data(), raw.width, raw.height), "");
 }
 
-TEST(FourByThree, ChangedBoxIsTheSmallestThatHoldsEveryChange) {
+TEST(EnlargedPicture, ChangedBoxIsTheSmallestThatHoldsEveryChange) {
     Page before{};
     Page after{};
     EXPECT_TRUE(changed_box(before, after).empty());
@@ -80,8 +80,8 @@ class Recording : public ::testing::Test {
 };
 
 TEST_F(Recording, OneFramePerChangeLosslessWithTheDelaysAsShownAndValidAfterEveryFrame) {
-    for (const CaptureShape shape : {CaptureShape::four_by_three, CaptureShape::raw}) {
-        SCOPED_TRACE(shape == CaptureShape::raw ? "raw" : "4:3");
+    for (const CaptureShape shape : {CaptureShape::enlarged, CaptureShape::raw}) {
+        SCOPED_TRACE(shape == CaptureShape::raw ? "raw" : "enlarged");
         GifRecording recording;
         std::string why;
         ASSERT_TRUE(
@@ -106,8 +106,8 @@ TEST_F(Recording, OneFramePerChangeLosslessWithTheDelaysAsShownAndValidAfterEver
 
         const test::GifMovie movie = test::read_gif(path("a.gif"));
         ASSERT_TRUE(movie.ok) << movie.error;
-        EXPECT_EQ(movie.width, people_width(shape));
-        EXPECT_EQ(movie.height, people_height(shape));
+        EXPECT_EQ(movie.width, capture_width(shape));
+        EXPECT_EQ(movie.height, capture_height(shape));
         EXPECT_EQ(movie.aspect_byte, shape == CaptureShape::raw ? 32 : 0);
         EXPECT_EQ(movie.palette_size, 16);
         EXPECT_FALSE(movie.has_local_palettes);

@@ -1,4 +1,4 @@
-#include "display/window/capture.h"
+#include "captures/capture_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "files/people_pictures.h"
-#include "files/png_file.h"
 #include "text/quoted_name.h"
 
 namespace wirebox {
@@ -26,13 +24,12 @@ std::string capture_name(const std::string& program, const std::tm& local_time, 
 }
 
 std::string save_capture(int dir_fd, const std::string& program, std::time_t now,
-                         const Page& composed, CaptureShape shape, std::string& why) {
+                         const IndexedPicture& picture, const PngOptions& options,
+                         std::string& why) {
     std::tm local_time{};
     localtime_r(&now, &local_time);
     // More pictures than this in one second are a runaway key, not a user.
     constexpr int most_attempts = 1000;
-    const IndexedPicture picture = picture_for_people(composed, shape);
-    const PngOptions options{.four_by_three_aspect = shape == CaptureShape::raw};
     for (int attempt = 1; attempt <= most_attempts; ++attempt) {
         const std::string name = capture_name(program, local_time, attempt);
         struct stat taken {};

@@ -1,11 +1,10 @@
-// PrintScreen in the window: the shown picture as a PNG beside the user's other files.
+// The names of captures in the user's folders, and a picture saved under the next free one.
 #pragma once
 
 #include <ctime>
 #include <string>
 
-#include "files/people_pictures.h"
-#include "pixels/page.h"
+#include "files/png_file.h"
 
 namespace wirebox {
 
@@ -14,10 +13,10 @@ namespace wirebox {
 std::string capture_name(const std::string& program, const std::tm& local_time, int attempt,
                          const char* extension = ".png");
 
-// Writes `composed` as a picture for people in `shape` into the directory `dir_fd` under the
-// first capture name for `now` that is not taken. Never replaces a file.
-// Returns the name, or an empty string with the reason in `why`.
+// Writes `picture` into the directory `dir_fd` under the first capture name for `now` that is not
+// taken. Never replaces a file. Returns the name, or an empty string with the reason in `why`.
 std::string save_capture(int dir_fd, const std::string& program, std::time_t now,
-                         const Page& composed, CaptureShape shape, std::string& why);
+                         const IndexedPicture& picture, const PngOptions& options,
+                         std::string& why);
 
 }  // namespace wirebox

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "draw/four_by_three.h"
-#include "files/people_pictures.h"
+#include "captures/capture_shape.h"
+#include "draw/enlarged_picture.h"
 #include "files/replaced_file.h"
 #include "pixels/page.h"
 #include "pixels/page_pair.h"
@@ -82,7 +82,7 @@ class GifRecording {
     // The file that Replace::existing_file writes; with Replace::never fd_ is the file itself.
     ReplacedFile replaced_;
     std::string path_;
-    CaptureShape shape_ = CaptureShape::four_by_three;
+    CaptureShape shape_ = CaptureShape::enlarged;
     GifFileType* gif_ = nullptr;
     // Bytes giflib gave that are not yet in the file, and where they go.
     std::vector<uint8_t> pending_;

@@ -1,4 +1,4 @@
-#include "draw/four_by_three.h"
+#include "draw/enlarged_picture.h"
 
 #include <algorithm>
 #include <cstring>

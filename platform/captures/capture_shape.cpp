@@ -1,13 +1,8 @@
-#include "files/people_pictures.h"
+#include "captures/capture_shape.h"
 
-#include <strings.h>
-
-#include <cstdlib>
-
-#include "text/quoted_name.h"
 namespace wirebox {
 
-IndexedPicture picture_for_people(const Page& shown, CaptureShape shape) {
+IndexedPicture captured_picture(const Page& shown, CaptureShape shape) {
     IndexedPicture out;
     if (shape == CaptureShape::raw) {
         copy_raw(shown, PixelBox{}, out);

@@ -1,4 +1,4 @@
-// Pictures for people: the 640 x 350 screen at the 4:3 shape the window shows, 1400 x 1050, made
+// The enlarged picture: the 640 x 350 screen at the 4:3 shape the window shows, 1400 x 1050, made
 // only of whole-pixel repeats so that every line stays as sharp as on the screen and no colour
 // is mixed. Every row is repeated 3 times; of every 16 columns, 13 are repeated twice and 3 three
 // times, spread evenly (35 output columns per 16).

@@ -1,4 +1,4 @@
-#include "files/gif_recording.h"
+#include "captures/gif_recording.h"
 
 #include <fcntl.h>
 #include <gif_lib.h>
@@ -107,8 +107,8 @@ bool GifRecording::start(const std::string& path, CaptureShape shape, Replace re
     }
     ColorMapObject* palette = GifMakeMapObject(16, colours.data());
     const bool described =
-        palette != nullptr &&
-        EGifPutScreenDesc(gif_, people_width(shape), people_height(shape), 4, 0, palette) == GIF_OK;
+        palette != nullptr && EGifPutScreenDesc(gif_, capture_width(shape), capture_height(shape),
+                                                4, 0, palette) == GIF_OK;
     GifFreeMapObject(palette);
     if (!described) {
         why = "the GIF encoder failed: " + gif_error_text(gif_->Error);
