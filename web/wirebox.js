@@ -87,6 +87,50 @@ function runningHint() {
     : `${current.name} is running: use the key pad, or click the picture to give it the keyboard.`;
 }
 
+// Each program's code, fetched and compiled once for the page: its JavaScript and its
+// WebAssembly side by side, from the press on its button (before the click) or from the start.
+// A start again after a failure fetches anew.
+const programCode = new Map();
+
+async function compiledProgram(file) {
+  const response = await fetch(file, { credentials: 'same-origin' });
+  if (!response.ok) {
+    throw new Error(`${file}: ${response.status} ${response.statusText}`);
+  }
+  if (response.headers.get('Content-Type')?.split(';')[0].trim() === 'application/wasm') {
+    return WebAssembly.compileStreaming(response);
+  }
+  // A host that does not call it WebAssembly: compiled once it is whole.
+  return WebAssembly.compile(await response.arrayBuffer());
+}
+
+function loadProgram(name) {
+  let code = programCode.get(name);
+  if (!code) {
+    code = Promise.all([import(`./${name}.js`).then((script) => script.default),
+                        compiledProgram(`./${name}.wasm`)]);
+    code.catch(() => programCode.delete(name));
+    programCode.set(name, code);
+  }
+  return code;
+}
+
+// A new instance of the program, with its settings.
+async function createInstance(name, settings) {
+  const [createProgram, wasm] = await loadProgram(name);
+  let failed;
+  const failure = new Promise((resolve, reject) => {
+    failed = reject;
+  });
+  return Promise.race([failure, createProgram({
+    ...settings,
+    instantiateWasm: (imports, received) => {
+      WebAssembly.instantiate(wasm, imports).then((instance) => received(instance, wasm), failed);
+      return {};
+    },
+  })]);
+}
+
 // The program's main, to its end: its exit status, or the error that stopped it.
 async function runMain(module) {
   try {
@@ -127,8 +171,7 @@ async function start(name, demo = {}) {
   const entry = { name, demo, module: null, finished: null, errors: [], recording: false };
   let module;
   try {
-    const { default: createProgram } = await import(`./${name}.js`);
-    module = await createProgram({
+    module = await createInstance(name, {
       canvas,
       fullScreenElement: screenArea,
       noInitialRun: true,
@@ -521,6 +564,7 @@ for (const item of document.querySelectorAll('#programs li')) {
   const name = item.dataset.program;
   const button = item.querySelector('button');
   if (builtPrograms.includes(name)) {
+    button.addEventListener('pointerdown', () => loadProgram(name).catch(() => {}));
     button.addEventListener('click', () => startFromList(name));
   } else {
     button.disabled = true;
