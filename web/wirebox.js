@@ -104,20 +104,23 @@ async function compiledProgram(file) {
   return WebAssembly.compile(await response.arrayBuffer());
 }
 
+// { script, wasm }: the promises of the program's module factory and of its compiled code.
 function loadProgram(name) {
   let code = programCode.get(name);
   if (!code) {
-    code = Promise.all([import(`./${name}.js`).then((script) => script.default),
-                        compiledProgram(`./${name}.wasm`)]);
-    code.catch(() => programCode.delete(name));
+    code = { script: import(`./${name}.js`).then((script) => script.default),
+             wasm: compiledProgram(`./${name}.wasm`) };
+    Promise.all([code.script, code.wasm]).catch(() => programCode.delete(name));
     programCode.set(name, code);
   }
   return code;
 }
 
-// A new instance of the program, with its settings.
+// A new instance of the program, with its settings. The runtime sets itself up while the
+// WebAssembly may still be compiling.
 async function createInstance(name, settings) {
-  const [createProgram, wasm] = await loadProgram(name);
+  const { script, wasm } = loadProgram(name);
+  const createProgram = await script;
   let failed;
   const failure = new Promise((resolve, reject) => {
     failed = reject;
@@ -125,7 +128,8 @@ async function createInstance(name, settings) {
   return Promise.race([failure, createProgram({
     ...settings,
     instantiateWasm: (imports, received) => {
-      WebAssembly.instantiate(wasm, imports).then((instance) => received(instance, wasm), failed);
+      wasm.then((compiled) => WebAssembly.instantiate(compiled, imports)
+        .then((instance) => received(instance, compiled))).catch(failed);
       return {};
     },
   })]);
@@ -564,8 +568,12 @@ for (const item of document.querySelectorAll('#programs li')) {
   const name = item.dataset.program;
   const button = item.querySelector('button');
   if (builtPrograms.includes(name)) {
-    button.addEventListener('pointerdown', () => loadProgram(name).catch(() => {}));
-    button.addEventListener('click', () => startFromList(name));
+    // The download first, ahead of the history step and the page's changes.
+    button.addEventListener('pointerdown', () => loadProgram(name));
+    button.addEventListener('click', () => {
+      loadProgram(name);
+      startFromList(name);
+    });
   } else {
     button.disabled = true;
     button.title = 'not part of this version yet';

@@ -1,6 +1,6 @@
 // How the page gets a program's code: fetched once, from the press on its button, kept for a
-// start again; from a host that does not call it WebAssembly too; and fetched anew after a
-// download failed.
+// start again, past the offline worker while it does not hold it; from a host that does not
+// call it WebAssembly too; and fetched anew after a download failed.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
@@ -53,6 +53,25 @@ test('a press on the button fetches the program, the click and a start again fet
     for (const file of ['boxmove.wasm', 'boxmove.js']) {
       assert.equal(fetched(file, since), 1, `${file} is fetched once`);
     }
+  } finally {
+    await page.context().close();
+  }
+});
+
+test('with the offline worker in charge, what it does not hold yet comes without it in between',
+     async () => {
+  const page = await newPage(browser, { viewport: { width: 1280, height: 900 } });
+  try {
+    const throughWorker = [];
+    page.context().on('request', (request) => {
+      if (request.serviceWorker() && /\/boxfaces\.(wasm|js)$/.test(request.url())) {
+        throughWorker.push(request.url());
+      }
+    });
+    await page.goto(served.url);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    await start(page, 'boxfaces');
+    assert.deepEqual(throughWorker, [], 'the worker fetched the program for the page');
   } finally {
     await page.context().close();
   }
