@@ -68,6 +68,10 @@ test('with the offline worker in charge, what it does not hold yet comes without
         throughWorker.push(request.url());
       }
     });
+    // Not asked to keep the rest of the site, so that all the worker fetches is the page's.
+    await page.addInitScript(() => {
+      ServiceWorker.prototype.postMessage = () => {};
+    });
     await page.goto(served.url);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
     await start(page, 'boxfaces');
