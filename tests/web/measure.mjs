@@ -4,6 +4,7 @@
 // from the click on its button to its first picture, in headless Chromium on this machine: medians
 // of several runs, each in a fresh context. A measurement, not a test.
 import { readFileSync } from 'node:fs';
+import { cpus, loadavg } from 'node:os';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
 
@@ -35,6 +36,8 @@ async function clickToPicture(page, name) {
   }), name);
 }
 
+// The times depend on what else the machine does: its load is printed with them.
+const loadBefore = loadavg()[0];
 const { server, url, responses } = await serveCounted(site);
 const browser = await launchChromium();
 const rows = [];
@@ -83,4 +86,5 @@ console.log('|---|---:|---:|---:|---:|---:|---:|');
 for (const row of rows) {
   console.log(`| ${row.join(' | ')} |`);
 }
-console.log(`\nMedians of ${runs} runs, each in a fresh context; 1 KB = 1000 bytes.`);
+console.log(`\nMedians of ${runs} runs, each in a fresh context; 1 KB = 1000 bytes; ${cpus().length} ` +
+            `cores, load average ${loadBefore.toFixed(1)} before and ${loadavg()[0].toFixed(1)} after.`);
