@@ -22,7 +22,7 @@ add_library(GIF::GIF ALIAS web_gif)
 # Smallest code, optimised across files: each program is downloaded before its first picture.
 set(CMAKE_C_FLAGS_RELEASE "-Oz -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
-add_compile_options(-flto -mbulk-memory)
+add_compile_options(-flto)
 # Every file of the site is minified (web/make/minify.mjs), the JavaScript with Debian's Terser and
 # the style with its clean-css.
 find_program(WIREBOX_NODE node REQUIRED)
@@ -77,7 +77,6 @@ endfunction()
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
 add_link_options(
   -Oz
-  -mbulk-memory
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=16384
   -sMODULARIZE
