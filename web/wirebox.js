@@ -219,6 +219,8 @@ async function start(name, demo = {}) {
   if (mine !== generation) {
     return;
   }
+  // For profiles and the page's measurement: the code is in and the instance made.
+  performance.mark('wirebox: instance');
   entry.module = module;
   current = entry;
   setState('running', name);
