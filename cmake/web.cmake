@@ -91,5 +91,6 @@ add_link_options(
   -sMALLOC=emmalloc
   -sTEXTDECODER=2
   -sDYNAMIC_EXECUTION=0
-  # The module settings the page hands over; others are not looked for.
-  -sINCOMING_MODULE_JS_API=[canvas,noInitialRun,preRun,print,printErr,stdin,thisProgram])
+  # The module settings the page hands over (the page compiles the WebAssembly itself, fetched
+  # beside the JavaScript); others are not looked for.
+  -sINCOMING_MODULE_JS_API=[canvas,instantiateWasm,noInitialRun,preRun,print,printErr,stdin,thisProgram])

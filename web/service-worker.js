@@ -12,6 +12,25 @@ const cacheName = prefix + version;
 // Where a copy keeps the versions of the files it holds; no file of the site has this name.
 const versionsKey = 'wirebox-versions.json';
 
+// The addresses this copy holds: those it had when the worker started, once read, and those
+// it kept since. A request for any other goes to the network without passing through the
+// worker, which would add a hop to each file of a first visit.
+let listed = null;
+const added = new Set();
+
+async function keep(cache, file, response) {
+  await cache.put(file, response);
+  added.add(new URL(file, self.location).href);
+}
+
+function holds(address) {
+  return listed === null ? null : listed.has(address) || added.has(address);
+}
+
+caches.open(cacheName).then((cache) => cache.keys()).then((requests) => {
+  listed = new Set(requests.map((request) => request.url));
+}).catch(() => {});
+
 async function isVersion(response, wanted) {
   const digest = await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer());
   const hex = [...new Uint8Array(digest)].map((byte) => byte.toString(16).padStart(2, '0'));
@@ -24,7 +43,7 @@ async function isVersion(response, wanted) {
 async function fetchInto(cache, file) {
   const response = await fetch(new Request(file, { cache: 'no-cache' }));
   if (response.ok && await isVersion(response, files[file])) {
-    await cache.put(file, response);
+    await keep(cache, file, response);
   }
 }
 
@@ -43,14 +62,14 @@ async function earlierCopies() {
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(cacheName);
-    await cache.put(versionsKey, new Response(JSON.stringify(files)));
+    await keep(cache, versionsKey, new Response(JSON.stringify(files)));
     const copies = await earlierCopies();
     for (const file of Object.keys(files)) {
       const had = copies.find((copy) => copy.versions[file] !== undefined);
       const same = copies.find((copy) => copy.versions[file] === files[file]);
       const kept = same && await same.cache.match(file);
       if (kept) {
-        await cache.put(file, kept);
+        await keep(cache, file, kept);
       } else if (had && await had.cache.match(file)) {
         await fetchInto(cache, file);
       }
@@ -98,7 +117,7 @@ self.addEventListener('message', (event) => {
 
 self.addEventListener('fetch', (event) => {
   const request = event.request;
-  if (request.method !== 'GET') {
+  if (request.method !== 'GET' || (request.mode !== 'navigate' && holds(request.url) === false)) {
     return;
   }
   event.respondWith((async () => {

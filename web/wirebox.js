@@ -87,6 +87,54 @@ function runningHint() {
     : `${current.name} is running: use the key pad, or click the picture to give it the keyboard.`;
 }
 
+// Each program's code, fetched and compiled once for the page: its JavaScript and its
+// WebAssembly side by side, from the press on its button (before the click) or from the start.
+// A start again after a failure fetches anew.
+const programCode = new Map();
+
+async function compiledProgram(file) {
+  const response = await fetch(file, { credentials: 'same-origin' });
+  if (!response.ok) {
+    throw new Error(`${file}: ${response.status} ${response.statusText}`);
+  }
+  if (response.headers.get('Content-Type')?.split(';')[0].trim() === 'application/wasm') {
+    return WebAssembly.compileStreaming(response);
+  }
+  // A host that does not call it WebAssembly: compiled once it is whole.
+  return WebAssembly.compile(await response.arrayBuffer());
+}
+
+// { script, wasm }: the promises of the program's module factory and of its compiled code.
+function loadProgram(name) {
+  let code = programCode.get(name);
+  if (!code) {
+    code = { script: import(`./${name}.js`).then((script) => script.default),
+             wasm: compiledProgram(`./${name}.wasm`) };
+    Promise.all([code.script, code.wasm]).catch(() => programCode.delete(name));
+    programCode.set(name, code);
+  }
+  return code;
+}
+
+// A new instance of the program, with its settings. The runtime sets itself up while the
+// WebAssembly may still be compiling.
+async function createInstance(name, settings) {
+  const { script, wasm } = loadProgram(name);
+  const createProgram = await script;
+  let failed;
+  const failure = new Promise((resolve, reject) => {
+    failed = reject;
+  });
+  return Promise.race([failure, createProgram({
+    ...settings,
+    instantiateWasm: (imports, received) => {
+      wasm.then((compiled) => WebAssembly.instantiate(compiled, imports)
+        .then((instance) => received(instance, compiled))).catch(failed);
+      return {};
+    },
+  })]);
+}
+
 // The program's main, to its end: its exit status, or the error that stopped it.
 async function runMain(module) {
   try {
@@ -127,8 +175,7 @@ async function start(name, demo = {}) {
   const entry = { name, demo, module: null, finished: null, errors: [], recording: false };
   let module;
   try {
-    const { default: createProgram } = await import(`./${name}.js`);
-    module = await createProgram({
+    module = await createInstance(name, {
       canvas,
       fullScreenElement: screenArea,
       noInitialRun: true,
@@ -172,6 +219,8 @@ async function start(name, demo = {}) {
   if (mine !== generation) {
     return;
   }
+  // For profiles and the page's measurement: the code is in and the instance made.
+  performance.mark('wirebox: instance');
   entry.module = module;
   current = entry;
   setState('running', name);
@@ -521,7 +570,12 @@ for (const item of document.querySelectorAll('#programs li')) {
   const name = item.dataset.program;
   const button = item.querySelector('button');
   if (builtPrograms.includes(name)) {
-    button.addEventListener('click', () => startFromList(name));
+    // The download first, ahead of the history step and the page's changes.
+    button.addEventListener('pointerdown', () => loadProgram(name));
+    button.addEventListener('click', () => {
+      loadProgram(name);
+      startFromList(name);
+    });
   } else {
     button.disabled = true;
     button.title = 'not part of this version yet';

@@ -4,6 +4,7 @@
 // from the click on its button to its first picture, in headless Chromium on this machine: medians
 // of several runs, each in a fresh context. A measurement, not a test.
 import { readFileSync } from 'node:fs';
+import { cpus, loadavg } from 'node:os';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
 
@@ -17,16 +18,26 @@ const runs = Number(process.env.WIREBOX_MEASURE_RUNS ?? 9);
 const kb = (bytes) => (bytes / 1000).toFixed(1);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// From the click to the first key wait, which comes after the first picture is on the canvas.
+// From the click to the first key wait, which comes after the first picture is on the canvas:
+// { total, downloaded, instance }, the last two the times from the click to the end of the
+// program's download (null when nothing was fetched) and to its instance, made by the page.
 async function clickToPicture(page, name) {
   return page.evaluate((program) => new Promise((resolve) => {
     const canvas = document.getElementById('picture');
     delete canvas.dataset.keyWaits;
+    performance.clearMarks('wirebox: instance');
     const started = performance.now();
     document.querySelector(`li[data-program=${program}] button`).click();
     const poll = () => {
       if (canvas.dataset.keyWaits === '1' && document.body.dataset.program === program) {
-        resolve(performance.now() - started);
+        const total = performance.now() - started;
+        const ends = performance.getEntriesByType('resource')
+          .filter((entry) => entry.startTime >= started &&
+                             /\/(\w+)\.(js|wasm)$/.exec(entry.name)?.[1] === program)
+          .map((entry) => entry.responseEnd - started);
+        const made = performance.getEntriesByName('wirebox: instance').at(-1);
+        resolve({ total, downloaded: ends.length ? Math.max(...ends) : null,
+                  instance: made ? made.startTime - started : null });
       } else {
         requestAnimationFrame(poll);
       }
@@ -35,6 +46,8 @@ async function clickToPicture(page, name) {
   }), name);
 }
 
+// The times depend on what else the machine does: its load is printed with them.
+const loadBefore = loadavg()[0];
 const { server, url, responses } = await serveCounted(site);
 const browser = await launchChromium();
 const rows = [];
@@ -69,18 +82,26 @@ try {
       await context.close();
     }
     const program = served.reduce((sum, file) => sum + file.length, 0);
+    const phase = (key) => {
+      const times = first.map((run) => run[key]).filter((time) => time !== null);
+      return times.length ? median(times).toFixed(0) : '–';
+    };
     rows.push([name, kb(gzip9), `${kb(program)} (${served[0].coding})`, kb(median(firstVisit)),
-               (median(firstVisit) / program).toFixed(2), median(first).toFixed(0),
-               median(again).toFixed(0)]);
+               (median(firstVisit) / program).toFixed(2), phase('total'), phase('downloaded'),
+               phase('instance'), median(again.map((run) => run.total)).toFixed(0)]);
   }
 } finally {
   await browser.close();
   server.close();
 }
 console.log('| program | gzip -9 (KB) | as served (KB) | first visit to first picture (KB) | ' +
-            '÷ program | click to first picture, first (ms) | again (ms) |');
-console.log('|---|---:|---:|---:|---:|---:|---:|');
+            '÷ program | click to first picture, first (ms) | downloaded (ms) | instance (ms) | ' +
+            'again (ms) |');
+console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|');
 for (const row of rows) {
   console.log(`| ${row.join(' | ')} |`);
 }
-console.log(`\nMedians of ${runs} runs, each in a fresh context; 1 KB = 1000 bytes.`);
+console.log(`\nMedians of ${runs} runs, each in a fresh context; downloaded and instance: from the ` +
+            'click to the end of the program\'s download and to its instance, made by the page; ' +
+            `1 KB = 1000 bytes; ${cpus().length} ` +
+            `cores, load average ${loadBefore.toFixed(1)} before and ${loadavg()[0].toFixed(1)} after.`);
