@@ -9,6 +9,7 @@
 #include "screen/console_grid.h"
 #include "screen/lines_since_clear.h"
 #include "screen/page.h"
+#include "screen/page_areas.h"
 #include "screen/text_runs.h"
 
 namespace wirebox {
@@ -39,5 +40,9 @@ struct Screen {
 // The visual page with the console painted over it, as colours 0-15, within `area` (and at most
 // the rest of its rows' eight-pixel groups and console cells).
 void compose(const Screen& screen, Page& out, const PageArea& area = PageArea::whole());
+
+// The bounds of the pixels that differ between `a` and `b` within any of `areas`: each is looked
+// at only outside the bounds found in the ones before it.
+PageArea differing_area(const Page& a, const Page& b, const PageAreas& areas);
 
 }  // namespace wirebox

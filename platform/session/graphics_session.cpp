@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "files/quoted_name.h"
@@ -17,8 +19,14 @@ namespace {
 
 // The pixels of the console's cells that differ between `a` and `b`.
 PageArea console_area(const ConsoleGrid& a, const ConsoleGrid& b) {
+    static_assert(std::has_unique_object_representations_v<ConsoleCell>);
     PageArea area;
     for (int row = 0; row < console_rows; ++row) {
+        // The console is mostly written again as it was: whole rows compare at once.
+        if (std::memcmp(&a.cell(0, row), &b.cell(0, row), sizeof(ConsoleCell) * console_columns) ==
+            0) {
+            continue;
+        }
         for (int column = 0; column < console_columns; ++column) {
             const ConsoleCell& x = a.cell(column, row);
             const ConsoleCell& y = b.cell(column, row);
@@ -84,9 +92,7 @@ void Session::present_if_changed() {
     if (presented_any_) {
         changed = PageArea{};
         if (composed_ != presented_) {
-            for (const PageArea& stale : since_presented()) {
-                changed.add(differing_area(picture, (*pictures_)[presented_], stale));
-            }
+            changed = differing_area(picture, (*pictures_)[presented_], since_presented());
         }
         if (changed.empty()) {
             return;
@@ -181,10 +187,7 @@ PageAreas Session::since_presented() {
         if (known_px >
             std::max(2 * pages_differ_found_px_, screen_width_px * screen_height_px / 16L)) {
             // Only where they may differ.
-            PageArea found;
-            for (const PageArea& area : pages_differ_) {
-                found.add(differing_area(screen.pages[0], screen.pages[1], area));
-            }
+            const PageArea found = differing_area(screen.pages[0], screen.pages[1], pages_differ_);
             pages_differ_.clear();
             pages_differ_.add(found);
             pages_differ_found_px_ = found.empty()
