@@ -51,8 +51,7 @@ constexpr int exit_display_lost = 4;
 
 void write_console(std::string_view bytes) {
     Session& s = session();
-    s.screen.console.write(bytes);
-    s.shown_changed();
+    s.write_console([bytes](ConsoleGrid& console) { console.write(bytes); });
 }
 
 namespace {
@@ -94,12 +93,11 @@ int getch() {
 
 void textcolor(int16_t newcolor) {
     using namespace wirebox;
-    session().screen.console.textcolor(newcolor);
+    session().write_console([newcolor](ConsoleGrid& console) { console.textcolor(newcolor); });
 }
 
 void clreol() {
     using namespace wirebox;
     Session& s = session();
-    s.screen.console.clreol();
-    s.shown_changed();
+    s.write_console([](ConsoleGrid& console) { console.clreol(); });
 }
