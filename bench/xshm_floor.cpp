@@ -1,8 +1,8 @@
 // The floor of the window figures: the least a program can do on X without a GPU to show
 // boxmove's pictures. The pictures for the keys the bench types (Right, Left, Right, ...) are
-// made before the window opens; a key then only scales the rectangle that changed into an XShm
-// image of the window and puts that part on the screen, with the scaler the window uses, so that
-// its pixels are the window's. Space ends it.
+// made before the window opens, with the rectangle where each differs from the one before; a key
+// then only scales that rectangle into an XShm image of the window and puts that part on the
+// screen, with the scaler the window uses, so that its pixels are the window's. Space ends it.
 // Usage: xshm_floor WIDTH HEIGHT KEYS
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -68,6 +68,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "xshm_floor: boxmove showed %zu pictures for %d keys\n",
                      pictures.size(), keys);
         return 1;
+    }
+    std::vector<PageArea> changes(1, PageArea::whole());
+    for (size_t i = 1; i < pictures.size(); ++i) {
+        changes.push_back(differing_area(pictures[i - 1], pictures[i], PageArea::whole()));
     }
 
     ::Display* x = XOpenDisplay(nullptr);
@@ -138,7 +142,7 @@ int main(int argc, char** argv) {
                 break;
             }
             ++at;
-            const PageArea area = differing_area(pictures[at - 1], pictures[at], PageArea::whole());
+            const PageArea& area = changes[at];
             if (!area.empty()) {
                 put({area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1},
                     false);

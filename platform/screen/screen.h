@@ -10,6 +10,7 @@
 #include "pixels/page_pair.h"
 #include "screen/console_grid.h"
 #include "screen/lines_since_clear.h"
+#include "screen/page_areas.h"
 #include "screen/text_runs.h"
 
 namespace wirebox {
@@ -28,7 +29,11 @@ struct Screen {
     ConsoleGrid console{};
 
     Page& active() { return pages[active_page]; }
+    const Page& active() const { return pages[active_page]; }
     LinesSinceClear& active_lines_since_clear() { return lines_since_clear[active_page]; }
+    const LinesSinceClear& active_lines_since_clear() const {
+        return lines_since_clear[active_page];
+    }
     TextRuns& active_text() { return text[active_page]; }
     const Page& visual() const { return pages[visual_page]; }
     // The text the visual page still shows.
@@ -40,5 +45,9 @@ struct Screen {
 // The visual page with the console painted over it, as colours 0-15, within `area` (and at most
 // the rest of its rows' eight-pixel groups and console cells).
 void compose(const Screen& screen, Page& out, const PageArea& area = PageArea::whole());
+
+// The bounds of the pixels that differ between `a` and `b` within any of `areas`: each is looked
+// at only outside the bounds found in the ones before it.
+PageArea differing_area(const Page& a, const Page& b, const PageAreas& areas);
 
 }  // namespace wirebox

@@ -49,8 +49,7 @@ namespace {
 
 void write_console(std::string_view bytes) {
     Session& s = session();
-    s.screen.console.write(bytes);
-    s.shown_changed();
+    s.write_console([bytes](ConsoleGrid& console) { console.write(bytes); });
 }
 
 namespace {
@@ -92,12 +91,11 @@ int getch() {
 
 void textcolor(int16_t newcolor) {
     using namespace wirebox;
-    session().screen.console.textcolor(newcolor);
+    session().write_console([newcolor](ConsoleGrid& console) { console.textcolor(newcolor); });
 }
 
 void clreol() {
     using namespace wirebox;
     Session& s = session();
-    s.screen.console.clreol();
-    s.shown_changed();
+    s.write_console([](ConsoleGrid& console) { console.clreol(); });
 }

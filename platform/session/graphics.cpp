@@ -155,8 +155,7 @@ void setviewport(int16_t left, int16_t top, int16_t right, int16_t bottom, int16
         s.result = grError;
         return;
     }
-    s.screen.viewport = wirebox::ClipRect{left, top, right, bottom};
-    s.screen.clip = clip != 0;
+    s.set_viewport(wirebox::ClipRect{left, top, right, bottom}, clip != 0);
 }
 
 void clearviewport() {
@@ -164,23 +163,27 @@ void clearviewport() {
     if (!s.is_open()) {
         return;
     }
-    wirebox::Page& page = s.screen.active();
-    wirebox::LinesSinceClear& lines = s.screen.active_lines_since_clear();
-    if (lines.undraw_suffices(s.screen.viewport)) {
-        for (const wirebox::DrawnLine& drawn : lines) {
-            wirebox::draw_line(page, drawn.clip, drawn.x1, drawn.y1, drawn.x2, drawn.y2, 0);
-            s.drew_on_active_page(line_area(drawn));
+    const wirebox::ClipRect& viewport = s.screen.viewport;
+    s.draw_on_active_page([&](wirebox::Session::ActivePage active) {
+        wirebox::PageAreas drawn_on;
+        if (active.lines_since_clear.undraw_suffices(viewport)) {
+            for (const wirebox::DrawnLine& drawn : active.lines_since_clear) {
+                wirebox::draw_line(active.pixels, drawn.clip, drawn.x1, drawn.y1, drawn.x2,
+                                   drawn.y2, 0);
+                drawn_on.add(line_area(drawn));
+            }
+        } else {
+            wirebox::fill_rect(active.pixels, viewport, 0);
+            drawn_on.add(wirebox::PageArea::of(viewport));
         }
-    } else {
-        wirebox::fill_rect(page, s.screen.viewport, 0);
-        s.drew_on_active_page(wirebox::PageArea::of(s.screen.viewport));
-    }
-    lines.cleared(s.screen.viewport);
-    s.screen.active_text().cleared(s.screen.viewport);
+        active.lines_since_clear.cleared(viewport);
+        active.text.cleared(viewport);
+        return drawn_on;
+    });
 }
 
 void setcolor(int16_t color) {
-    session().screen.color = static_cast<uint8_t>(color);
+    session().set_color(static_cast<uint8_t>(color));
 }
 
 void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -191,15 +194,17 @@ void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     const auto& vp = s.screen.viewport;
     const wirebox::DrawnLine drawn{vp.left + x1, vp.top + y1, vp.left + x2, vp.top + y2,
                                    s.screen.drawing_clip()};
-    wirebox::draw_line(s.screen.active(), drawn.clip, drawn.x1, drawn.y1, drawn.x2, drawn.y2,
-                       s.screen.color);
-    s.screen.active_lines_since_clear().drew_line(drawn);
-    s.drew_on_active_page(line_area(drawn));
+    s.draw_on_active_page([&](wirebox::Session::ActivePage active) {
+        wirebox::draw_line(active.pixels, drawn.clip, drawn.x1, drawn.y1, drawn.x2, drawn.y2,
+                           s.screen.color);
+        active.lines_since_clear.drew_line(drawn);
+        return line_area(drawn);
+    });
 }
 
 void setactivepage(int16_t page) {
     if (page == 0 || page == 1) {
-        session().screen.active_page = page;
+        session().set_active_page(page);
     }
 }
 
@@ -208,10 +213,7 @@ void setvisualpage(int16_t page) {
     if ((page != 0 && page != 1) || !s.is_open()) {
         return;
     }
-    if (s.screen.visual_page != page) {
-        s.screen.visual_page = page;
-        s.visual_page_changed();
-    }
+    s.set_visual_page(page);
 }
 
 void setfillstyle(int16_t pattern, int16_t color) {
@@ -220,7 +222,7 @@ void setfillstyle(int16_t pattern, int16_t color) {
         s.result = grError;
         return;
     }
-    s.screen.fill = wirebox::FillStyle{pattern, static_cast<uint8_t>(color)};
+    s.set_fill(wirebox::FillStyle{pattern, static_cast<uint8_t>(color)});
 }
 
 void floodfill(int16_t x, int16_t y, int16_t border) {
@@ -229,13 +231,16 @@ void floodfill(int16_t x, int16_t y, int16_t border) {
         return;
     }
     const auto& vp = s.screen.viewport;
-    if (!wirebox::flood_fill(s.screen.active(), s.screen.drawing_clip(), vp.left + x, vp.top + y,
-                             static_cast<uint8_t>(border), s.screen.fill)) {
-        s.result = grNoFloodMem;
-    }
-    s.screen.active_lines_since_clear().drew_other();
-    // The fill stays inside the clip.
-    s.drew_on_active_page(wirebox::PageArea::of(s.screen.drawing_clip()));
+    const wirebox::ClipRect clip = s.screen.drawing_clip();
+    s.draw_on_active_page([&](wirebox::Session::ActivePage active) {
+        if (!wirebox::flood_fill(active.pixels, clip, vp.left + x, vp.top + y,
+                                 static_cast<uint8_t>(border), s.screen.fill)) {
+            s.result = grNoFloodMem;
+        }
+        active.lines_since_clear.drew_other();
+        // The fill stays inside the clip.
+        return wirebox::PageArea::of(clip);
+    });
 }
 
 void outtextxy(int16_t x, int16_t y, const char* textstring) {
@@ -243,20 +248,19 @@ void outtextxy(int16_t x, int16_t y, const char* textstring) {
     if (!s.is_open() || textstring == nullptr) {
         return;
     }
-    const auto& vp = s.screen.viewport;
-    wirebox::draw_text(s.screen.active(), s.screen.drawing_clip(), vp.left + x, vp.top + y,
-                       textstring, s.screen.color);
-    s.screen.active_text().drew(s.screen.drawing_clip(), vp.left + x, vp.top + y, textstring,
-                                s.screen.color);
-    s.screen.active_lines_since_clear().drew_other();
-    // Eight by eight pixels a character.
-    const int left = vp.left + x;
-    const int top = vp.top + y;
-    const int width = 8 * static_cast<int>(std::strlen(textstring));
-    if (width > 0) {
-        s.drew_on_active_page(wirebox::PageArea::between(left, top, left + width - 1, top + 7,
-                                                         s.screen.drawing_clip()));
-    }
+    const int left = s.screen.viewport.left + x;
+    const int top = s.screen.viewport.top + y;
+    const wirebox::ClipRect clip = s.screen.drawing_clip();
+    const uint8_t color = s.screen.color;
+    s.draw_on_active_page([&](wirebox::Session::ActivePage active) {
+        wirebox::draw_text(active.pixels, clip, left, top, textstring, color);
+        active.text.drew(clip, left, top, textstring, color);
+        active.lines_since_clear.drew_other();
+        // Eight by eight pixels a character.
+        const int width = 8 * static_cast<int>(std::strlen(textstring));
+        return width > 0 ? wirebox::PageArea::between(left, top, left + width - 1, top + 7, clip)
+                         : wirebox::PageArea{};
+    });
 }
 
 void closegraph() {

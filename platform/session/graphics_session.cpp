@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "session/key_input.h"
@@ -18,8 +20,14 @@ namespace {
 
 // The pixels of the console's cells that differ between `a` and `b`.
 PageArea console_area(const ConsoleGrid& a, const ConsoleGrid& b) {
+    static_assert(std::has_unique_object_representations_v<ConsoleCell>);
     PageArea area;
     for (int row = 0; row < console_rows; ++row) {
+        // The console is mostly written again as it was: whole rows compare at once.
+        if (std::memcmp(&a.cell(0, row), &b.cell(0, row), sizeof(ConsoleCell) * console_columns) ==
+            0) {
+            continue;
+        }
         for (int column = 0; column < console_columns; ++column) {
             const ConsoleCell& x = a.cell(column, row);
             const ConsoleCell& y = b.cell(column, row);
@@ -54,8 +62,8 @@ void Session::opened(std::unique_ptr<Display> shown_on) {
         program_name(), given.capture, given.save_dir,
         display->shows_pictures() ? std::nullopt : std::optional<uint64_t>(given.key_delay_ms));
     // In place: a fresh Screen beside this one would be two more pages to fault in and copy.
-    std::destroy_at(&screen);
-    std::construct_at(&screen);
+    std::destroy_at(&screen_);
+    std::construct_at(&screen_);
     if (!pictures_) {
         // Composing writes every byte before one is read.
         pictures_.reset(new Pictures);
@@ -66,7 +74,7 @@ void Session::opened(std::unique_ptr<Display> shown_on) {
     composed_from_ = {-1, -1};
     all_stale_ = {true, true};
     pages_differ_ = PageAreas::whole();
-    shown_changed();
+    console_changed();
 }
 
 void Session::closed() {
@@ -91,9 +99,7 @@ void Session::present_if_changed() {
     if (presented_any_) {
         changed = PageArea{};
         if (composed_ != presented_) {
-            for (const PageArea& stale : since_presented()) {
-                changed.add(differing_area(picture, (*pictures_)[presented_], stale));
-            }
+            changed = differing_area(picture, (*pictures_)[presented_], since_presented());
         }
         if (changed.empty()) {
             return;
@@ -102,8 +108,8 @@ void Session::present_if_changed() {
     presented_ = composed_;
     presented_any_ = true;
     if (shows) {
-        display->present(
-            ShownPicture{screen.visual(), screen.console, picture, screen.visual_text(), changed});
+        display->present(ShownPicture{screen_.visual(), screen_.console, picture,
+                                      screen_.visual_text(), changed});
     }
     captures.show(picture, changed);
 }
@@ -129,17 +135,17 @@ const Page& Session::composed() {
         if (presented_any_ && composed_ == presented_) {
             composed_ = 1 - presented_;
         }
-        const int page = screen.visual_page;
+        const int page = screen_.visual_page;
         PageAreas stale = all_stale_[composed_] || composed_from_[composed_] != page
                               ? PageAreas::whole()
                               : drawn_since_[page][composed_];
         if (console_written_[composed_]) {
-            stale.add(console_area(composed_console_[composed_], screen.console));
-            composed_console_[composed_] = screen.console;
+            stale.add(console_area(composed_console_[composed_], screen_.console));
+            composed_console_[composed_] = screen_.console;
             console_written_[composed_] = false;
         }
         for (const PageArea& area : stale) {
-            compose(screen, (*pictures_)[composed_], area);
+            compose(screen_, (*pictures_)[composed_], area);
         }
         for (auto& since : drawn_since_) {
             since[composed_].clear();
@@ -158,9 +164,9 @@ PageAreas Session::since_presented() {
     }
     PageAreas areas = drawn_since_[from][presented_];
     if (console_written_[presented_]) {
-        areas.add(console_area(composed_console_[presented_], screen.console));
+        areas.add(console_area(composed_console_[presented_], screen_.console));
     }
-    if (from != screen.visual_page) {
+    if (from != screen_.visual_page) {
         // The page shown now against the other as it was: where the two differ now, or where
         // that one changed since. Where they differ is found again when what is known of it
         // has grown large, as when a program draws on each page in turn.
@@ -172,10 +178,8 @@ PageAreas Session::since_presented() {
         if (known_px >
             std::max(2 * pages_differ_found_px_, screen_width_px * screen_height_px / 16L)) {
             // Only where they may differ.
-            PageArea found;
-            for (const PageArea& area : pages_differ_) {
-                found.add(differing_area(screen.pages[0], screen.pages[1], area));
-            }
+            const PageArea found =
+                differing_area(screen_.pages[0], screen_.pages[1], pages_differ_);
             pages_differ_.clear();
             pages_differ_.add(found);
             pages_differ_found_px_ = found.empty()

@@ -16,14 +16,14 @@
 namespace wirebox {
 
 // What the display shows changes only through the methods below, so no operation can forget to
-// say so. The display is handed a picture only at a key wait, and only when it differs from the
-// last one handed over.
+// say so: the screen is read through a constant reference, and drawing on it goes through
+// methods that take what the drawing says it touched. The display is handed a picture only at a
+// key wait, and only when it differs from the last one handed over.
 class Session {
   public:
     int16_t result = 0;
-    // Pages, drawing state and console. Operations that change what the visual page or the console
-    // shows call drew_on or shown_changed afterwards.
-    Screen screen{};
+    // Pages, drawing state and console, for reading.
+    const Screen& screen = screen_;
     // Every picture handed to the display (headless: every one it would be, while something
     // records). Before the display, which may still stop the user's recording as it goes.
     Captures captures{};
@@ -31,37 +31,60 @@ class Session {
     KeyQueue keys{};
     Snapshots snapshots{};
 
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
     bool is_open() const { return open_; }
     // A fresh screen on a new display: nothing has been handed to it yet.
     void opened(std::unique_ptr<Display> shown_on);
     // The display is closed and gone; the last composed picture stays readable.
     void closed();
 
-    // Drawing went to `area` of `page`: it shows only when that is the visual page.
-    void drew_on(int page, const PageArea& area) {
-        for (PageAreas& since : drawn_since_[page]) {
-            since.add(area);
-        }
-        pages_differ_.add(area);
-        if (page == screen.visual_page) {
+    // Drawing state, which shows nothing by itself.
+    void set_viewport(const ClipRect& viewport, bool clip) {
+        screen_.viewport = viewport;
+        screen_.clip = clip;
+    }
+    void set_color(uint8_t color) { screen_.color = color; }
+    void set_fill(const FillStyle& fill) { screen_.fill = fill; }
+    void set_active_page(int page) { screen_.active_page = page; }
+    // Shows the other page.
+    void set_visual_page(int page) {
+        if (screen_.visual_page != page) {
+            screen_.visual_page = page;
             shown_changed_ = true;
             composed_current_ = false;
         }
     }
-    void drew_on_active_page(const PageArea& area) { drew_on(screen.active_page, area); }
-    // The other page became the visual one.
-    void visual_page_changed() {
-        shown_changed_ = true;
-        composed_current_ = false;
+
+    // What a drawing operation works on: the active page and what is kept of its drawing.
+    struct ActivePage {
+        Page& pixels;
+        LinesSinceClear& lines_since_clear;
+        TextRuns& text;
+    };
+    // Runs `draw(ActivePage)`, which returns the area (a PageArea or PageAreas) it drew on.
+    template <typename Draw>
+    void draw_on_active_page(Draw&& draw) {
+        const int page = screen_.active_page;
+        drew_on(page, draw(ActivePage{screen_.pages[page], screen_.lines_since_clear[page],
+                                      screen_.text[page]}));
     }
-    // The console was written: the pictures are composed again where its cells changed.
-    void shown_changed() {
-        shown_changed_ = true;
-        composed_current_ = false;
-        console_written_ = {true, true};
+    // Runs `write(ConsoleGrid&)`: the pictures are composed again where its cells changed.
+    template <typename Write>
+    void write_console(Write&& write) {
+        write(screen_.console);
+        console_changed();
     }
-    // The screen was changed past these methods (a test's hook): the next picture is composed
+    // Runs `change(Screen&)` past the methods above (a test's hook): the next picture is composed
     // again, but it is handed over only when an operation changes what is shown.
+    template <typename Change>
+    void change_elsewhere(Change&& change) {
+        change(screen_);
+        screen_changed_elsewhere();
+    }
+    // As change_elsewhere, after a hook that was handed the screen.
     void screen_changed_elsewhere() {
         composed_current_ = false;
         all_stale_ = {true, true};
@@ -84,6 +107,31 @@ class Session {
     ~Session() { release_standard_output(); }
 
   private:
+    // Drawing went to `areas` of `page`: it shows only when that is the visual page.
+    void drew_on(int page, const PageAreas& areas) {
+        for (const PageArea& area : areas) {
+            drew_on(page, area);
+        }
+    }
+    void drew_on(int page, const PageArea& area) {
+        for (PageAreas& since : drawn_since_[page]) {
+            since.add(area);
+        }
+        pages_differ_.add(area);
+        if (page == screen_.visual_page) {
+            shown_changed_ = true;
+            composed_current_ = false;
+        }
+    }
+
+    // The console was written: the pictures are composed again where its cells changed.
+    void console_changed() {
+        shown_changed_ = true;
+        composed_current_ = false;
+        console_written_ = {true, true};
+    }
+
+    Screen screen_{};
     bool open_ = false;
     // The display has not yet been handed the picture as it stands.
     bool shown_changed_ = false;

@@ -261,7 +261,7 @@ TEST(Cuberot, TheMessageIsWrittenBeforeEveryKeyRead) {
         auto record = hooks().on_key_wait;
         hooks().on_key_wait = [record](const Screen& screen) {
             record(screen);
-            session().screen.console = ConsoleGrid{};
+            session().change_elsewhere([](Screen& changed) { changed.console = ConsoleGrid{}; });
         };
         return cuberot();
     };

@@ -22,9 +22,10 @@ class WindowCanvas {
     virtual void redraw(const Page& picture, bool resized) = 0;
     // The renderer lost its textures (a GPU reset).
     virtual void device_reset(const Page& picture) { redraw(picture, true); }
-    // Forgets what SDL made for it without a call into SDL, which is beyond use (the connection
-    // or the window is gone): destroying the canvas then calls nothing.
-    virtual void abandon() {}
+    // Gives back what SDL made for it. Destroying a canvas calls nothing in SDL, so that it is
+    // safe once SDL is beyond use (the connection or the window is gone): this is called first,
+    // under the connection's guard, while SDL still is.
+    virtual void release() {}
 };
 
 struct DrawingChoice {

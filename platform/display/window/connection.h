@@ -1,7 +1,9 @@
 // Xlib ends the process when its connection to the X server breaks. Every call into SDL runs
 // under `guarded`, and the handler jumps back there instead, so that the core can report a lost
 // display. Nothing between the jump and its target may have a destructor to run: guarded code
-// keeps no strings or containers alive across SDL calls.
+// makes its strings and objects only between the calls into SDL that may talk to the X server
+// (SDL_GetError does not), never across one, and a window canvas calls SDL in release(), not in
+// its destructor.
 #pragma once
 
 #include <csetjmp>

@@ -120,7 +120,9 @@ class WindowDisplay final : public Display {
             if (window_gone) {
                 return;
             }
-            canvas_.reset();
+            if (canvas_ != nullptr) {
+                canvas_->release();
+            }
             if (window_ != nullptr) {
                 SDL_DestroyWindow(window_);
                 // Errors about the window, once it is gone, go to our handler, not Xlib's.
@@ -130,10 +132,7 @@ class WindowDisplay final : public Display {
                 SDL_Quit();
             }
         });
-        if (canvas_ != nullptr) {
-            canvas_->abandon();
-            canvas_.reset();
-        }
+        canvas_.reset();
         window_ = nullptr;
         video_started_ = false;
         unwatch_x();
@@ -183,14 +182,13 @@ class WindowDisplay final : public Display {
                                           : std::min(note_until_ms_, key_deadline_ms);
             const bool alive = guarded([&] {
                 SDL_Event event;
-                if (until_ms == 0) {
-                    got = SDL_WaitEvent(&event) == 1;
-                } else {
+                got = SDL_PollEvent(&event) == 1;
+                if (!got) {
                     const uint64_t now = now_ms();
-                    const int left_ms = now >= until_ms ? 0 : static_cast<int>(until_ms - now);
-                    got = left_ms > 0 ? SDL_WaitEventTimeout(&event, left_ms) == 1
-                                      : SDL_PollEvent(&event) == 1;
-                    timed_out = !got;
+                    const int left_ms = until_ms == 0     ? -1
+                                        : now >= until_ms ? 0
+                                                          : static_cast<int>(until_ms - now);
+                    got = wait_for_event(event, left_ms, timed_out);
                 }
                 if (got) {
                     x_window_gone(&event);
@@ -212,8 +210,11 @@ class WindowDisplay final : public Display {
                 continue;
             }
             if (!got) {
-                why = std::string("the window's events stopped: ") + SDL_GetError();
-                return WaitResult::display_lost;
+                if (events_stopped_) {
+                    why = std::string("the window's events stopped: ") + SDL_GetError();
+                    return WaitResult::display_lost;
+                }
+                continue;
             }
             if (save_asked) {
                 save_asked = false;
@@ -227,6 +228,30 @@ class WindowDisplay final : public Display {
                 return result;
             }
         }
+    }
+
+    // Sleeps until the window system has news, at most `left_ms` (forever when negative); true
+    // with an event in `event`. On X the wait is ours: SDL's own sends itself a message through
+    // the server for each event it queues while it waits, and reads it back, several times a key.
+    bool wait_for_event(SDL_Event& event, int left_ms, bool& timed_out) {
+        if (left_ms == 0) {
+            timed_out = true;
+            return false;
+        }
+        switch (x_wait_for_events(left_ms)) {
+            case 1:
+                return SDL_PollEvent(&event) == 1;
+            case 0:
+                timed_out = left_ms > 0;
+                return false;
+            default:
+                break;
+        }
+        const bool got =
+            (left_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, left_ms)) == 1;
+        timed_out = !got && left_ms > 0;
+        events_stopped_ = !got && left_ms < 0;
+        return got;
     }
 
     // Leaves the reason in `why` when something failed.
@@ -408,6 +433,7 @@ class WindowDisplay final : public Display {
     std::unique_ptr<WindowCanvas> canvas_;
     EndingSignals signals_;
     bool signal_reported_ = false;
+    bool events_stopped_ = false;
     uint64_t note_until_ms_ = 0;
     uint16_t held_modifiers_ = 0;
     void (*saved_sigpipe_)(int) = SIG_ERR;

@@ -8,28 +8,15 @@ namespace {
 
 class RendererCanvas final : public WindowCanvas {
   public:
-    RendererCanvas(SDL_Renderer* renderer, PixelAspect aspect)
-        : renderer_(renderer), aspect_(aspect) {}
+    RendererCanvas(SDL_Renderer* renderer, SDL_Texture* source, PixelAspect aspect)
+        : renderer_(renderer), aspect_(aspect), source_(source) {}
 
-    ~RendererCanvas() override {
+    void release() override {
         if (renderer_ != nullptr) {
             forget_textures();
             SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
         }
-    }
-
-    void abandon() override {
-        renderer_ = nullptr;
-        source_ = scaled_ = nullptr;
-    }
-
-    bool make_source() {
-        source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_STREAMING, screen_width_px, screen_height_px);
-        if (source_ != nullptr) {
-            SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
-        }
-        return source_ != nullptr;
     }
 
     void show(const Page& picture, PixelRect) override {
@@ -41,8 +28,18 @@ class RendererCanvas final : public WindowCanvas {
 
     void device_reset(const Page& picture) override {
         forget_textures();
-        make_source();
+        source_ = make_source(renderer_);
         show(picture, {});
+    }
+
+    static SDL_Texture* make_source(SDL_Renderer* renderer) {
+        SDL_Texture* source =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              screen_width_px, screen_height_px);
+        if (source != nullptr) {
+            SDL_SetTextureScaleMode(source, SDL_ScaleModeNearest);
+        }
+        return source;
     }
 
   private:
@@ -122,17 +119,20 @@ class RendererCanvas final : public WindowCanvas {
 
 std::unique_ptr<WindowCanvas> make_renderer_canvas(SDL_Window* window, PixelAspect aspect,
                                                    std::string& why) {
+    // The canvas is made after the last call into SDL: a connection lost in one jumps past
+    // this frame.
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer == nullptr) {
         why = std::string("no renderer could draw into the window: ") + SDL_GetError();
         return nullptr;
     }
-    auto canvas = std::make_unique<RendererCanvas>(renderer, aspect);
-    if (!canvas->make_source()) {
+    SDL_Texture* source = RendererCanvas::make_source(renderer);
+    if (source == nullptr) {
         why = std::string("the picture's texture could not be made: ") + SDL_GetError();
+        SDL_DestroyRenderer(renderer);
         return nullptr;
     }
-    return canvas;
+    return std::make_unique<RendererCanvas>(renderer, source, aspect);
 }
 
 }  // namespace wirebox

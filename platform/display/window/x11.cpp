@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 
 #include <atomic>
 #include <cstring>
@@ -171,6 +172,20 @@ void x_stop_wakeup() {
     }
     wake_display = nullptr;
     wake_window = 0;
+}
+
+int x_wait_for_events(int timeout_ms) {
+    if (our_display == nullptr) {
+        return -1;
+    }
+    // What is sent must reach the server before we sleep on its answer; what Xlib has already
+    // read would not wake the poll.
+    XFlush(our_display);
+    if (XEventsQueued(our_display, QueuedAlready) > 0) {
+        return 1;
+    }
+    pollfd connection{ConnectionNumber(our_display), POLLIN, 0};
+    return poll(&connection, 1, timeout_ms) > 0 ? 1 : 0;
 }
 
 void x_sync() {

@@ -28,6 +28,10 @@ bool x_set_title(const char* utf8);
 bool x_start_wakeup();
 void x_wake();
 void x_stop_wakeup();
+// Waits up to `timeout_ms` (forever when negative) for news from the X server, without taking
+// any: 1 when some came or is already read and queued, 0 when the time passed or a signal came,
+// -1 when the window is not on X (SDL's own wait is then the only way).
+int x_wait_for_events(int timeout_ms);
 // Returns when the X server has handled every request sent so far, so that errors about them
 // reach our handler and not Xlib's.
 void x_sync();

@@ -8,6 +8,7 @@
 #include "display/window/canvas.h"
 #include "display/window/scaler.h"
 #include "pixels/palette.h"
+#include "screen/screen.h"
 
 namespace wirebox {
 
@@ -129,6 +130,10 @@ TEST(DifferingArea, TheSmallestRectangleAroundEveryDifferenceInTheArea) {
         {{{100, 50}, {108, 50}}, {101, 40, 107, 60}, {}},  // only outside the area
         {{{101, 40}, {107, 60}}, {101, 40, 107, 60}, {101, 40, 107, 60}},
         {{{13, 5}, {29, 6}}, {13, 0, 29, 9}, {13, 5, 29, 6}},
+        // Rows between the first and the last that reach further out on either side.
+        {{{300, 10}, {300, 90}, {20, 40}, {21, 41}, {630, 60}}, whole, {20, 10, 630, 90}},
+        {{{300, 10}, {300, 90}, {299, 50}, {301, 51}}, whole, {299, 10, 301, 90}},
+        {{{50, 0}, {40, 1}, {60, 2}, {50, 3}}, {0, 0, 99, 3}, {40, 0, 60, 3}},
     };
     for (const auto& c : cases) {
         auto after = std::make_unique<Page>(*before);
@@ -136,6 +141,42 @@ TEST(DifferingArea, TheSmallestRectangleAroundEveryDifferenceInTheArea) {
             pixel(*after, x, y) ^= 1;
         }
         const PageArea found = differing_area(*before, *after, c.area);
+        EXPECT_TRUE(found == c.expected)
+            << found.left << "," << found.top << " - " << found.right << "," << found.bottom;
+    }
+}
+
+// Several areas, overlapping or not: the bounds of every difference within any of them, where
+// each area is searched only outside what the ones before it found.
+TEST(DifferingArea, AroundEveryDifferenceInAnyOfSeveralAreas) {
+    const auto before = test_picture();
+    const struct {
+        std::vector<std::pair<int, int>> pixels;
+        std::vector<PageArea> areas;
+        PageArea expected;
+    } cases[] = {
+        {{{10, 10}, {200, 300}}, {{0, 0, 20, 20}, {190, 290, 210, 310}}, {10, 10, 200, 300}},
+        // The second area lies across the box the first found: above, below and both sides.
+        {{{50, 50}, {60, 60}, {55, 20}, {55, 90}, {20, 50}, {90, 60}},
+         {{50, 50, 60, 60}, {0, 0, 100, 100}},
+         {20, 20, 90, 90}},
+        // Differences inside what was found add nothing; outside every area they do not count.
+        {{{50, 50}, {60, 60}, {55, 55}, {300, 300}},
+         {{50, 50, 60, 60}, {52, 52, 58, 58}},
+         {50, 50, 60, 60}},
+        {{{5, 5}}, {{100, 100, 110, 110}, {0, 0, 9, 9}}, {5, 5, 5, 5}},
+        {{}, {{0, 0, 639, 349}}, {}},
+    };
+    for (const auto& c : cases) {
+        auto after = std::make_unique<Page>(*before);
+        for (const auto& [x, y] : c.pixels) {
+            pixel(*after, x, y) ^= 1;
+        }
+        PageAreas areas;
+        for (const PageArea& area : c.areas) {
+            areas.add(area);
+        }
+        const PageArea found = differing_area(*before, *after, areas);
         EXPECT_TRUE(found == c.expected)
             << found.left << "," << found.top << " - " << found.right << "," << found.bottom;
     }
