@@ -4,7 +4,11 @@
 include(ExternalProject)
 
 function(wirebox_host_tool name source_dir)
-  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name}-host)
+  # Named after its source folder too: a tool whose sources moved gets a build of its own
+  # rather than a cache that names the old folder and stops the build.
+  string(MD5 source_key "${source_dir}")
+  string(SUBSTRING "${source_key}" 0 8 source_key)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name}-host-${source_key})
   ExternalProject_Add(host_${name}
     SOURCE_DIR ${source_dir}
     BINARY_DIR ${dir}
