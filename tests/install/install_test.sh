@@ -136,4 +136,17 @@ if ! cmake "-DPREFIX=$prefix" -P "$source/cmake/uninstall.cmake" >"$scratch/unin
 fi
 [ ! -e "$prefix" ] || fail "the uninstall left $(cd "$prefix" && find . | tr '\n' ' ')"
 
+# An install by a version that kept no record is held against what this build installs; of its
+# folders only the one that is ours by name goes.
+cmake --install "$build" --prefix "$prefix" --strip >/dev/null 2>&1 || fail "the second install failed"
+rm -f "$prefix/share/doc/wirebox/installed-files" "$prefix/share/doc/wirebox/installed-folders"
+if ! cmake "-DPREFIX=$prefix" "-DBUILD_DIR=$build" -P "$source/cmake/uninstall.cmake" \
+    >"$scratch/uninstall.log" 2>&1; then
+    fail "the uninstall without a record failed: $(cat "$scratch/uninstall.log")"
+fi
+left="$(cd "$prefix" && find . -type f ! -name mimeinfo.cache)"
+[ -z "$left" ] || fail "the uninstall without a record left $left"
+[ ! -e "$prefix/share/doc/wirebox" ] && [ -d "$prefix/share/man/man1" ] ||
+    fail "the uninstall without a record took other folders than share/doc/wirebox, or not it"
+
 exit "$failed"
