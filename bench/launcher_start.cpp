@@ -8,7 +8,7 @@
 namespace wirebox::bench {
 namespace {
 
-constexpr int runs = 15;
+constexpr int runs = 31;
 
 const std::string source_dir = WIREBOX_SOURCE_DIR;
 const std::string run_dir = source_dir + "/build-run";

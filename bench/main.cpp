@@ -85,7 +85,7 @@ std::vector<Section> process_sections(const std::string& part) {
     }
     if (part.empty() || part == "launcher") {
         progress("launcher");
-        sections.push_back({"launcher: exec → boxmove's first key wait and out (median of 15)",
+        sections.push_back({"launcher: exec → boxmove's first key wait and out (median of 31)",
                             {launcher_start_row()}});
     }
     if (part.empty() || part == "terminal") {
