@@ -15,6 +15,14 @@ macro(wirebox_require_package name debian usual)
   endif()
 endmacro()
 
+# wirebox_require_program(VARIABLE NAME DEBIAN USUAL): find_program(VARIABLE NAME), required.
+macro(wirebox_require_program variable name debian usual)
+  find_program(${variable} ${name})
+  if(NOT ${variable})
+    wirebox_missing("The program ${name}" "${debian}" "${usual}")
+  endif()
+endmacro()
+
 # wirebox_require_module(PREFIX MODULE DEBIAN USUAL): the pkg-config module as PkgConfig::PREFIX.
 macro(wirebox_require_module prefix module debian usual)
   pkg_check_modules(${prefix} IMPORTED_TARGET ${module})
