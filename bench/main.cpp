@@ -9,9 +9,10 @@
 
 #include "drawing_benchmarks.h"
 #include "figure_table.h"
+#include "launcher_start.h"
 #include "process_figures.h"
-#include "record_figures.h"
 #include "real_terminal_figures.h"
+#include "record_figures.h"
 #include "terminal_figures.h"
 #include "terminal_start.h"
 #include "window_figures.h"
@@ -82,6 +83,11 @@ std::vector<Section> process_sections(const std::string& part) {
         sections.push_back({"terminal start: exec → first picture, 120×40 cells (median of 7)",
                             {terminal_start_row()}});
     }
+    if (part.empty() || part == "launcher") {
+        progress("launcher");
+        sections.push_back({"launcher: exec → boxmove's first key wait and out (median of 31)",
+                            {launcher_start_row()}});
+    }
     if (part.empty() || part == "terminal") {
         progress("terminal");
         sections.push_back(terminal_section());
@@ -116,7 +122,8 @@ int run_only(const std::string& part) {
     std::cerr << "\n";
     if (sections.empty()) {
         std::cerr
-            << "wirebox bench: --only takes window, start, terminal, idle, headless or record\n";
+            << "wirebox bench: --only takes window, start, launcher, terminal, idle, headless or "
+               "record\n";
         return 2;
     }
     std::cout << format_table(sections);
@@ -128,7 +135,7 @@ int run_only(const std::string& part) {
 
 int main(int argc, char** argv) {
     using namespace wirebox::bench;
-    // --only=window, start, terminal, idle, headless or record measures that part alone.
+    // --only=window, start, launcher, terminal, idle, headless or record measures that part alone.
     std::string only;
     std::vector<char*> arguments;
     for (int i = 0; i < argc; ++i) {

@@ -25,7 +25,7 @@ set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
 add_compile_options(-flto)
 # Every file of the site is minified (web/make/minify.mjs), the JavaScript with Debian's Terser and
 # the style with its clean-css.
-find_program(WIREBOX_NODE node REQUIRED)
+wirebox_require_program(WIREBOX_NODE node nodejs Node.js)
 foreach(minifier IN ITEMS terser clean-css)
   find_file(WIREBOX_MINIFIER_${minifier} package.json PATHS /usr/share/nodejs/${minifier}
             NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH NO_CACHE)

@@ -164,8 +164,9 @@ void GifRecording::fold_into_frame(const Page& picture) {
     shown() = picture;
     written_ = frame_at_;
     if (put_frame(picture, box)) {
-        // A shorter frame than the one it replaces leaves bytes after the trailer.
-        (void)ftruncate(fd_, static_cast<off_t>(written_ + 1));
+        // A shorter frame than the one it replaces leaves bytes after the trailer, which a
+        // reader never reaches: the cut is tidiness, its failure harmless.
+        [[maybe_unused]] const int ignored = ftruncate(fd_, static_cast<off_t>(written_ + 1));
     }
 }
 
@@ -294,7 +295,7 @@ void GifRecording::fail(const std::string& why) {
     // after that is cut off.
     const uint8_t trailer = gif_trailer;
     if (write_whole(fd_, &trailer, 1, static_cast<off_t>(written_)) == 0) {
-        (void)ftruncate(fd_, static_cast<off_t>(written_ + 1));
+        [[maybe_unused]] const int ignored = ftruncate(fd_, static_cast<off_t>(written_ + 1));
     }
     close_file();
 }

@@ -155,7 +155,8 @@ bool KeyLogFile::add_to_file(const std::string& settled) {
         const int error = errno;
         if (::ftruncate(fd_, settled_size_) == 0 &&
             !write_all_at(fd_, written_tail_, settled_size_)) {
-            (void)::ftruncate(fd_, settled_size_);
+            // The first error is the one reported; this cut is all that is left to try.
+            [[maybe_unused]] const int ignored = ::ftruncate(fd_, settled_size_);
         }
         errno = error;
         return false;

@@ -31,7 +31,10 @@ if ! cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1; t
 fi
 
 programs=(cuberot boxgrow boxscale boxfaces boxmove)
-expected=(share/doc/wirebox/copyright share/doc/wirebox/changelog.gz share/man/man7/wirebox.7.gz)
+# With the record the uninstall reads, and the menu's cache made again.
+expected=(share/doc/wirebox/copyright share/doc/wirebox/changelog.gz share/man/man7/wirebox.7.gz
+    share/doc/wirebox/installed-files share/doc/wirebox/installed-folders
+    share/applications/mimeinfo.cache)
 for p in "${programs[@]}"; do
     expected+=("bin/$p" "share/applications/$p.desktop" "share/man/man1/$p.1.gz")
     for size in 48 128 256; do
@@ -125,5 +128,25 @@ count="$(find "$scratch/run/shots" -name '*.png' | wc -l)"
 [ "$count" -eq 12 ] || fail "the installed cuberot took $count snapshots, not 12 (11 key waits and the end)"
 cmp -s "$scratch/run/shots/00000011.png" "$scratch/expected.png" ||
     fail "the installed cuberot's eleventh picture is not docs/cuberot.png"
+
+# The uninstall target's script takes everything away again, the folders the install made too,
+# the prefix among them.
+if ! cmake "-DPREFIX=$prefix" -P "$source/cmake/uninstall.cmake" >"$scratch/uninstall.log" 2>&1; then
+    fail "the uninstall failed: $(cat "$scratch/uninstall.log")"
+fi
+[ ! -e "$prefix" ] || fail "the uninstall left $(cd "$prefix" && find . | tr '\n' ' ')"
+
+# An install by a version that kept no record is held against what this build installs; of its
+# folders only the one that is ours by name goes.
+cmake --install "$build" --prefix "$prefix" --strip >/dev/null 2>&1 || fail "the second install failed"
+rm -f "$prefix/share/doc/wirebox/installed-files" "$prefix/share/doc/wirebox/installed-folders"
+if ! cmake "-DPREFIX=$prefix" "-DBUILD_DIR=$build" -P "$source/cmake/uninstall.cmake" \
+    >"$scratch/uninstall.log" 2>&1; then
+    fail "the uninstall without a record failed: $(cat "$scratch/uninstall.log")"
+fi
+left="$(cd "$prefix" && find . -type f ! -name mimeinfo.cache)"
+[ -z "$left" ] || fail "the uninstall without a record left $left"
+[ ! -e "$prefix/share/doc/wirebox" ] && [ -d "$prefix/share/man/man1" ] ||
+    fail "the uninstall without a record took other folders than share/doc/wirebox, or not it"
 
 exit "$failed"

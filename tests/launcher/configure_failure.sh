@@ -28,6 +28,8 @@ status=0
 [ "$status" -eq 1 ] || { echo "FAIL: status $status, not 1"; failed=1; }
 expect "cmake's reason" "'chafa'" "$scratch/err"
 expect "cmake's error" "CMake Error" "$scratch/err"
+expect "cmake's own word of what to install" "chafa was not found: install libchafa-dev" \
+    "$scratch/err"
 if command -v apt-get >/dev/null; then
     expect "the package" "install libchafa-dev" "$scratch/err"
 fi

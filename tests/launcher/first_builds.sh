@@ -3,7 +3,7 @@
 # first_builds.sh SOURCE: two first calls of the launcher at once, on a fresh copy of SOURCE,
 # each from a folder of its own with a relative snapshot directory. Both must build (one waits
 # for the other), run in their caller's folder, build no test, and a later call must print
-# nothing but the program's own output.
+# nothing but the program's own output; a broken source shows the compiler's message.
 set -uo pipefail
 # shellcheck source=../support/fresh_checkout.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/fresh_checkout.sh"
@@ -41,8 +41,32 @@ if [ -e "$checkout/build" ] || compgen -G "$checkout/build-run/bin/*_tests" >/de
     fail "running a program built tests"
 fi
 
+# The package list is asked for only where a missing package can be the reason: not on a start
+# with nothing to rebuild, but after a failed build.
+mkdir -p "$scratch/spy"
+cat >"$scratch/spy/dpkg-query" <<SPY
+#!/bin/sh
+echo called >>"$scratch/dpkg-query-calls"
+exec $(command -v dpkg-query || echo false) "\$@"
+SPY
+chmod +x "$scratch/spy/dpkg-query"
+export PATH="$scratch/spy:$PATH"
+
 (cd "$scratch/one" && printf ' ' | "$checkout/wirebox" boxmove >out 2>err) || fail "the third call failed"
 if [ -s "$scratch/one/err" ]; then
     fail "with nothing to rebuild, the launcher said: $(cat "$scratch/one/err")"
+fi
+[ ! -e "$scratch/dpkg-query-calls" ] || fail "a start with nothing to rebuild looked up the packages"
+
+echo 'int broken = ;' >>"$checkout/boxmove/main.cpp"
+status=0
+(cd "$scratch/one" && printf ' ' | "$checkout/wirebox" boxmove >out 2>err) || status=$?
+[ "$status" -ne 0 ] || fail "a broken source built"
+grep -q 'main.cpp.*error' "$scratch/one/err" || fail "no compiler message: $(cat "$scratch/one/err")"
+grep -q '^wirebox: building build-run/ failed' "$scratch/one/err" || fail "no word of the failure"
+[ "$(grep -c '^wirebox: building build-run/ …' "$scratch/one/err")" -eq 1 ] ||
+    fail "the build was announced other than once: $(cat "$scratch/one/err")"
+if command -v apt-get >/dev/null && [ ! -e "$scratch/dpkg-query-calls" ]; then
+    fail "a failed build did not look up the packages"
 fi
 exit "$failed"
