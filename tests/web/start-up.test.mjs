@@ -4,35 +4,24 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launchChromium, newPage, press, site, start, waitForKeyWait, waitForState }
+import { newPage, press, site, start, waitForKeyWait, waitForState }
   from './helpers.mjs';
-import { serveCounted } from './traffic.mjs';
+import { countedSiteForTests } from './traffic.mjs';
 
-let served;
-let browser;
-
-before(async () => {
-  served = await serveCounted(site);
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  served?.server.close();
-});
+const counted = countedSiteForTests();
 
 // Requests for `file` that reached the server since `since`.
 const fetched = (file, since) =>
-  served.responses.filter((entry) => entry.file === file && entry.arrived >= since).length;
+  counted.served.responses.filter((entry) => entry.file === file && entry.arrived >= since).length;
 
 test('a press on the button fetches the program, the click and a start again fetch nothing more',
      async () => {
-  const page = await newPage(browser, { viewport: { width: 1280, height: 900 } });
+  const page = await newPage(counted.browser, { viewport: { width: 1280, height: 900 } });
   try {
     const since = Date.now();
-    await page.goto(served.url);
+    await page.goto(counted.served.url);
     const button = page.locator('li[data-program=boxmove] button');
     await button.hover();
     const wasm = page.waitForEvent('requestfinished',
@@ -60,7 +49,7 @@ test('a press on the button fetches the program, the click and a start again fet
 
 test('with the offline worker in charge, what it does not hold yet comes without it in between',
      async () => {
-  const page = await newPage(browser, { viewport: { width: 1280, height: 900 } });
+  const page = await newPage(counted.browser, { viewport: { width: 1280, height: 900 } });
   try {
     const throughWorker = [];
     page.context().on('request', (request) => {
@@ -72,7 +61,7 @@ test('with the offline worker in charge, what it does not hold yet comes without
     await page.addInitScript(() => {
       ServiceWorker.prototype.postMessage = () => {};
     });
-    await page.goto(served.url);
+    await page.goto(counted.served.url);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
     await start(page, 'boxfaces');
     assert.deepEqual(throughWorker, [], 'the worker fetched the program for the page');
@@ -85,12 +74,12 @@ test('with the offline worker in charge, what it does not hold yet comes without
 const withoutWorker = { viewport: { width: 1280, height: 900 }, serviceWorkers: 'block' };
 
 test('a host that sends the WebAssembly as plain bytes still runs the program', async () => {
-  const page = await newPage(browser, withoutWorker);
+  const page = await newPage(counted.browser, withoutWorker);
   try {
     const body = readFileSync(path.join(site, 'boxgrow.wasm'));
     await page.route('**/boxgrow.wasm', (route) =>
       route.fulfill({ status: 200, contentType: 'application/octet-stream', body }));
-    await page.goto(served.url);
+    await page.goto(counted.served.url);
     await start(page, 'boxgrow');
     await press(page, 'a');
   } finally {
@@ -99,10 +88,10 @@ test('a host that sends the WebAssembly as plain bytes still runs the program', 
 });
 
 test('after a failed download, Start again fetches the program anew and runs it', async () => {
-  const page = await newPage(browser, withoutWorker);
+  const page = await newPage(counted.browser, withoutWorker);
   try {
     await page.route('**/boxscale.wasm', (route) => route.fulfill({ status: 503, body: '' }));
-    await page.goto(served.url);
+    await page.goto(counted.served.url);
     await page.click('li[data-program=boxscale] button');
     await waitForState(page, 'ended');
     assert.match(await page.textContent('#status-text'), /boxscale could not be loaded/);

@@ -1,6 +1,9 @@
 // What a served site sends, as the server's sockets count it: every response with the time its
 // request came, its file, its coding and its bytes on the wire (headers included).
+import { after, before } from 'node:test';
+
 import { serve } from '../../web/serve.mjs';
+import { launchChromium, site } from './helpers.mjs';
 
 export async function serveCounted(site) {
   const { server, url } = await serve(site);
@@ -43,4 +46,19 @@ export async function timeFirstPicture(page) {
 export function sentBefore(responses, since, time) {
   return responses.filter((entry) => entry.arrived >= since && entry.arrived <= time)
     .reduce((sum, entry) => sum + entry.bytes, 0);
+}
+
+// The counted site and one Chromium for every test of the calling file: { served, browser }, there
+// once the tests run.
+export function countedSiteForTests() {
+  const opened = {};
+  before(async () => {
+    opened.served = await serveCounted(site);
+    opened.browser = await launchChromium();
+  });
+  after(async () => {
+    await opened.browser?.close();
+    opened.served?.server.close();
+  });
+  return opened;
 }
