@@ -1,8 +1,10 @@
 #include "keys/terminal_key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "keys/keys.h"
 #include "text/cp866.h"
@@ -234,6 +236,8 @@ void TerminalKeyDecoder::csi(uint8_t byte, KeyQueue& keys) {
     ++sequence_length_;
     if (sequence_length_ == 1 && is_private_marker(byte)) {
         state_ = State::answer;
+        answer_parameters_ = {};
+        answer_count_ = byte == '?' ? 1 : 0;
         return;
     }
     if (is_parameter(byte)) {
@@ -258,12 +262,31 @@ void TerminalKeyDecoder::csi(uint8_t byte, KeyQueue& keys) {
 
 void TerminalKeyDecoder::answer(uint8_t byte, KeyQueue& keys) {
     if (is_final(byte)) {
-        state_ = State::ground;  // the whole answer is dropped
+        state_ = State::ground;  // no key; only the sixel geometry is kept
+        const auto& p = answer_parameters_;
+        // "Esc [ ? 2 ; 0 ; W ; H S": item 2 (sixel geometry), status 0 (success).
+        if (byte == 'S' && answer_count_ == 4 && p[0] == 2 && p[1] == 0) {
+            sixel_limit_ = SixelLimit{static_cast<int>(p[2]), static_cast<int>(p[3])};
+        }
+    } else if (byte == ';') {
+        if (answer_count_ > 0 && answer_count_ <= answer_parameters_.size()) {
+            ++answer_count_;
+        }
+    } else if (byte >= '0' && byte <= '9') {
+        if (answer_count_ > 0 && answer_count_ <= answer_parameters_.size()) {
+            // Capped well inside int: a larger limit means nothing more than this one.
+            unsigned& value = answer_parameters_[answer_count_ - 1];
+            value = std::min(value * 10 + (byte - '0'), 100'000'000u);
+        }
     } else if (byte < 0x20 || byte > 0x7E) {
         // Not part of an answer, which is broken: the byte is a key of its own.
         state_ = State::ground;
         ground(byte, keys);
     }
+}
+
+std::optional<TerminalKeyDecoder::SixelLimit> TerminalKeyDecoder::take_sixel_limit() {
+    return std::exchange(sixel_limit_, std::nullopt);
 }
 
 void TerminalKeyDecoder::finish_csi(uint8_t final_byte, KeyQueue& keys) {

@@ -3,8 +3,10 @@
 // caller decides how long a lone Esc may wait for the rest of its sequence.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "keys/key_queue.h"
@@ -26,6 +28,14 @@ class TerminalKeyDecoder {
     // (Esc [ ? …) is no key however late its rest comes, so it is not cut short.
     void timeout(KeyQueue& keys);
 
+    // The largest sixel image in pixels, from the last answer to Esc [ ? 2 ; 1 ; 0 S since the
+    // last call: a terminal whose window grew takes a larger one.
+    struct SixelLimit {
+        int width_px = 0;
+        int height_px = 0;
+    };
+    std::optional<SixelLimit> take_sixel_limit();
+
   private:
     enum class State { ground, escape, csi, answer, ss3, linux_function, utf8 };
 
@@ -40,6 +50,10 @@ class TerminalKeyDecoder {
     void start_sequence(State state);
 
     State state_ = State::ground;
+    // An answer's first parameters, each capped, and how many came.
+    std::array<unsigned, 4> answer_parameters_{};
+    size_t answer_count_ = 0;
+    std::optional<SixelLimit> sixel_limit_;
     // Esc [ or Esc O: the first parameter, and whether a parameter byte came at all.
     unsigned first_parameter_ = 0;
     bool in_first_parameter_ = true;

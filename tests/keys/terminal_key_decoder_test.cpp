@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wirebox {
@@ -149,6 +151,40 @@ TEST(TerminalKeyDecoder, TheTerminalsAnswersAreNoKeys) {
             ASSERT_EQ(keys.size(), 1u) << "cut at " << cut;
             EXPECT_EQ(keys.pop(), 'x');
         }
+    }
+}
+
+// Of the answers, the sixel geometry is kept for the display, whose terminal may have grown.
+TEST(TerminalKeyDecoder, KeepsTheLastSixelLimitTheTerminalReports) {
+    struct LimitCase {
+        const char* what;
+        std::string bytes;
+        std::optional<std::pair<int, int>> limit;
+    };
+    const LimitCase cases[] = {
+        {"a limit", "\x1b[?2;0;1000;996S", std::pair{1000, 996}},
+        {"the last of two, with keys around", "a\x1b[?2;0;600;390Sb\x1b[?2;0;1200;900S",
+         std::pair{1200, 900}},
+        {"capped, not wrapped", "\x1b[?2;0;4294967297;99999999999S",
+         std::pair{100'000'000, 100'000'000}},
+        {"a failed request", "\x1b[?2;1;0S", std::nullopt},
+        {"another item", "\x1b[?1;0;256S", std::nullopt},
+        {"too many parameters", "\x1b[?2;0;640;480;7S", std::nullopt},
+        {"not an answer", "\x1b[2;0;640;480S", std::nullopt},
+        {"another answer", "\x1b[?2;0;640;480c", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalKeyDecoder decoder;
+        KeyQueue keys;
+        decoder.feed({reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()}, keys);
+        const auto limit = decoder.take_sixel_limit();
+        ASSERT_EQ(limit.has_value(), c.limit.has_value());
+        if (limit) {
+            EXPECT_EQ(limit->width_px, c.limit->first);
+            EXPECT_EQ(limit->height_px, c.limit->second);
+        }
+        EXPECT_FALSE(decoder.take_sixel_limit()) << "taken once";
     }
 }
 

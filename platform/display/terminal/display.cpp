@@ -84,6 +84,7 @@ class TerminalDisplay final : public Display {
             }
             if (sixel.limited) {
                 canvas_->limit_images({sixel.max_width_px, sixel.max_height_px});
+                asks_sixel_limit_ = true;
             }
         }
         open_ = true;
@@ -154,6 +155,11 @@ class TerminalDisplay final : public Display {
                 why = "the terminal hung up";
                 return WaitResult::input_ended;
             }
+            if (events.resized && asks_sixel_limit_) {
+                // The limit a terminal reports follows its window: asked again, the answer comes
+                // with the keys.
+                write_to_terminal("\x1b[?2;1;0S");
+            }
             if (events.resized || events.continued) {
                 draw(true);
             } else if (undrawn_ && !input_waiting()) {
@@ -206,6 +212,10 @@ class TerminalDisplay final : public Display {
                 }
                 if (got.count > 0) {
                     decoder_.feed(std::span<const uint8_t>(bytes, got.count), keys);
+                }
+                if (const auto limit = decoder_.take_sixel_limit()) {
+                    canvas_->limit_images({limit->width_px, limit->height_px});
+                    draw(true);
                 }
             }
             if (!keys.empty()) {
@@ -269,6 +279,7 @@ class TerminalDisplay final : public Display {
     int wake_read_ = -1;
     int wake_write_ = -1;  // written by the signal handlers to end the key wait
     TerminalKeyDecoder decoder_{};
+    bool asks_sixel_limit_ = false;
     const KeyQueue* keys_ = nullptr;
     std::string early_input_;  // typed while the terminal was asked what it can show
     std::unique_ptr<TerminalCanvas> canvas_;

@@ -298,6 +298,10 @@ class WindowDisplay final : public Display {
         if (canvas_ == nullptr) {
             return;
         }
+        // Some renderers have SDL make the window again (OpenGL ES, or the one SDL falls back to
+        // from a name it does not know): watch and title the X window that is there now.
+        watch_x_window(window_);
+        set_title(title_);
         if (!signals_.start(waker())) {
             why = "no way to hear of SIGINT and SIGTERM";
             return;

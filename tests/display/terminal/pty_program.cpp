@@ -193,6 +193,13 @@ void PtyProgram::read_output() {
     }
 }
 
+void PtyProgram::resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &size);
+}
+
 void PtyProgram::type(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t put = write(master_, bytes.data(), bytes.size());

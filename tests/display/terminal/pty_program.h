@@ -40,6 +40,8 @@ class PtyProgram {
 
     pid_t pid() const { return program_; }
     void type(std::string_view bytes);
+    // The terminal's window changed size: the program gets SIGWINCH.
+    void resize(int columns, int rows);
     // Everything the program has written to the terminal so far.
     std::string output() const;
     // Waits until `text` has been written at or after `from` bytes of output.

@@ -2,7 +2,9 @@
 // gives them: whatever sixel limit it reports, the program shows a picture and goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,50 @@ TEST(TerminalAnswers, AnySixelLimitGivesAPictureAndNeverACrash) {
         ASSERT_TRUE(boxmove.wait_exit(20s, status));
         EXPECT_EQ(status, 0) << boxmove.errors();
     }
+}
+
+// The widest sixel image written at or after `from`, from its raster attributes; 0 for none.
+int widest_sixel_after(const std::string& output, size_t from) {
+    const std::string start = "\x1bP0;1;0q\"1;1;";
+    int widest = 0;
+    for (size_t at = output.find(start, from); at != std::string::npos;
+         at = output.find(start, at + 1)) {
+        widest = std::max(widest, std::atoi(output.c_str() + at + start.size()));
+    }
+    return widest;
+}
+
+// xterm's limit is its window's size: after the window grew, the program asks again and the
+// picture grows with the answer.
+TEST(TerminalAnswers, TheSixelLimitIsAskedAgainAfterAResize) {
+    PtyOptions options;
+    options.columns = 120;
+    options.rows = 40;
+    options.env = {{"WIREBOX_DISPLAY", "terminal"}, {"TERM", "xterm-256color"}};
+    PtyProgram boxmove("boxmove", options);
+    ASSERT_TRUE(boxmove.wait_for_output("\x1b[5n"));
+    size_t asked = boxmove.output().size();
+    boxmove.type("\x1b[?63;1;4c\x1b[?2;0;600;390S\x1b[0n");
+    ASSERT_TRUE(boxmove.wait_for_output("\x1b\\", asked)) << boxmove.errors();
+    const int first = widest_sixel_after(boxmove.output(), asked);
+    EXPECT_GT(first, 0);
+    EXPECT_LE(first, 600);
+
+    asked = boxmove.output().size();
+    boxmove.resize(121, 40);
+    ASSERT_TRUE(boxmove.wait_for_output("\x1b[?2;1;0S", asked)) << boxmove.errors();
+    asked = boxmove.output().size();
+    boxmove.type("\x1b[?2;0;1210;800S");
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (widest_sixel_after(boxmove.output(), asked) <= 600 &&
+           std::chrono::steady_clock::now() < deadline) {
+        boxmove.wait_for_output("\x1b\\", boxmove.output().size(), 200ms);
+    }
+    EXPECT_GT(widest_sixel_after(boxmove.output(), asked), 600) << "first " << first;
+    boxmove.type(" ");
+    int status = -1;
+    ASSERT_TRUE(boxmove.wait_exit(20s, status));
+    EXPECT_EQ(status, 0) << boxmove.errors();
 }
 
 }  // namespace

@@ -51,5 +51,26 @@ TEST(WindowOpen, NoWindowSystemIsAGraphicsErrorWithTheReason) {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
 }
 
+using WindowOpenRenderer = WindowProgramTest;
+
+// SDL makes the window again for some renderers (OpenGL ES, or the one it falls back to from a
+// name it does not know): a new X window, not one another program destroyed.
+TEST_F(WindowOpenRenderer, ARendererThatRemakesTheWindowLeavesItOpenAndTitled) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "Mesa's driver is unloaded before LeakSanitizer can name its allocations";
+#endif
+    for (const char* driver : {"opengles2", "no-such-renderer"}) {
+        SCOPED_TRACE(driver);
+        fresh_desktop();
+        auto boxmove = start({bin_path("boxmove")}, {{"SDL_RENDER_DRIVER", driver}});
+        const std::string window = desktop_->find_window(boxmove_title);
+        ASSERT_FALSE(window.empty()) << stderr_text();
+        ASSERT_TRUE(waits_reached(1)) << stderr_text();
+        ASSERT_TRUE(desktop_->type(window, {"Right", "space"}));
+        EXPECT_EQ(ends(*boxmove), 0) << stderr_text();
+        EXPECT_EQ(snapshots(), 4);
+    }
+}
+
 }  // namespace
 }  // namespace wirebox::test
