@@ -136,6 +136,12 @@ if ! cmake "-DPREFIX=$prefix" -P "$source/cmake/uninstall.cmake" >"$scratch/unin
 fi
 [ ! -e "$prefix" ] || fail "the uninstall left $(cd "$prefix" && find . | tr '\n' ' ')"
 
+# A prefix with nothing of ours in it: said so, not "removed".
+cmake "-DPREFIX=$scratch/empty" "-DBUILD_DIR=$build" -P "$source/cmake/uninstall.cmake" \
+    >"$scratch/uninstall.log" 2>&1 || fail "the uninstall of nothing failed: $(cat "$scratch/uninstall.log")"
+grep -q "nothing of wirebox is installed in $scratch/empty; nothing was removed" "$scratch/uninstall.log" ||
+    fail "the uninstall of nothing said: $(cat "$scratch/uninstall.log")"
+
 # An install by a version that kept no record is held against what this build installs; of its
 # folders only the one that is ours by name goes.
 cmake --install "$build" --prefix "$prefix" --strip >/dev/null 2>&1 || fail "the second install failed"
