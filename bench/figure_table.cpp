@@ -32,6 +32,8 @@ std::string format_measure(const Measure& m) {
         }
     } else if (m.unit == "KiB") {
         std::snprintf(text, sizeof text, "%.1f MiB", m.value / 1024);
+    } else if (m.unit == "KB") {
+        std::snprintf(text, sizeof text, "%.1f KB", m.value);
     } else if (m.unit.empty()) {
         std::snprintf(text, sizeof text, "%.0f", m.value);
     } else {

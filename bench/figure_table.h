@@ -10,7 +10,7 @@ namespace wirebox::bench {
 
 struct Measure {
     double value = 0;
-    std::string unit;  // "ns" (any time), "KiB", "ticks", or "" for a count
+    std::string unit;  // "ns" (any time), "KiB", "KB" (1000 bytes), "ticks", or "" for a count
 };
 
 struct Goal {

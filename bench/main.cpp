@@ -10,6 +10,7 @@
 #include "drawing_benchmarks.h"
 #include "figure_table.h"
 #include "launcher_start.h"
+#include "page_figures.h"
 #include "process_figures.h"
 #include "real_terminal_figures.h"
 #include "record_figures.h"
@@ -113,6 +114,10 @@ std::vector<Section> process_sections(const std::string& part) {
         progress("record");
         sections.push_back(record_section());
     }
+    if (part.empty() || part == "page") {
+        progress("page");
+        sections.push_back(page_section());
+    }
     return sections;
 }
 
@@ -122,8 +127,8 @@ int run_only(const std::string& part) {
     std::cerr << "\n";
     if (sections.empty()) {
         std::cerr
-            << "wirebox bench: --only takes window, start, launcher, terminal, idle, headless or "
-               "record\n";
+            << "wirebox bench: --only takes window, start, launcher, terminal, idle, headless, "
+               "record or page\n";
         return 2;
     }
     std::cout << format_table(sections);
@@ -135,7 +140,8 @@ int run_only(const std::string& part) {
 
 int main(int argc, char** argv) {
     using namespace wirebox::bench;
-    // --only=window, start, launcher, terminal, idle, headless or record measures that part alone.
+    // --only=window, start, launcher, terminal, idle, headless, record or page measures that part
+    // alone.
     std::string only;
     std::vector<char*> arguments;
     for (int i = 0; i < argc; ++i) {
