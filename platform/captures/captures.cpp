@@ -99,10 +99,10 @@ void Captures::show(const Page& picture, const PageArea& changed) {
 }
 
 CaptureNote Captures::save_picture(const CaptureFiles& files) {
-    // The exact screen says how tall its pixels are; the enlarged picture's are square.
     if (!shown_) {
         return {};
     }
+    // The exact screen says how tall its pixels are; the enlarged picture's are square.
     const PngOptions options{.four_by_three_aspect = shape_ == CaptureShape::raw};
     const IndexedPicture picture = captured_picture(*shown_, shape_);
     if (files.picture == nullptr) {

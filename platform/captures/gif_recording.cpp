@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "files/file_io.h"
-#include "files/png_file.h"
 #include "pixels/palette_pixels.h"
 #include "text/program_name.h"
 #include "text/quoted_name.h"

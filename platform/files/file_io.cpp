@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace wirebox {
 
@@ -35,6 +36,39 @@ int make_directories(const std::string& dir, mode_t mode) {
         if (end == std::string::npos) {
             return 0;
         }
+    }
+}
+
+std::string partial_name(const std::string& name) {
+    return "." + name + "." + std::to_string(getpid()) + ".partial";
+}
+
+bool is_partial_name(std::string_view entry, bool (*is_final)(std::string_view name)) {
+    constexpr std::string_view suffix = ".partial";
+    if (entry.size() < 1 + suffix.size() || entry.front() != '.' || !entry.ends_with(suffix)) {
+        return false;
+    }
+    std::string_view rest = entry.substr(1, entry.size() - 1 - suffix.size());
+    const size_t dot = rest.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 == rest.size()) {
+        return false;
+    }
+    for (const char c : rest.substr(dot + 1)) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return is_final(rest.substr(0, dot));
+}
+
+std::string write_error_text(int error) {
+    switch (error) {
+        case ENOSPC:
+            return "no space left on the device";
+        case EDQUOT:
+            return "the disk quota is used up";
+        default:
+            return std::strerror(error);
     }
 }
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "files/png_file.h"
+#include "files/file_io.h"
 #include "files/snapshots.h"
 #include "text/quoted_name.h"
 

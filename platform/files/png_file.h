@@ -47,13 +47,4 @@ enum class NewPng { written, name_taken, failed };
 NewPng write_new_png(int dir_fd, const std::string& name, PngPixels composed,
                      const PngOptions& options, std::string& why);
 
-// `.NAME.PID.partial`: hidden, and it does not end in `.png`, so no listing or glob of pictures
-// takes it for one.
-std::string partial_name(const std::string& name);
-// Whether `entry` is a partial file of some process for a final name that `is_final` accepts.
-bool is_partial_name(std::string_view entry, bool (*is_final)(std::string_view name));
-
-// What a failed write of a file means to the user, from its errno.
-std::string write_error_text(int error);
-
 }  // namespace wirebox

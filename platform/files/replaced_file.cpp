@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "files/png_file.h"
+#include "files/file_io.h"
 
 namespace wirebox {
 

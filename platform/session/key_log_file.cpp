@@ -12,7 +12,6 @@
 #include <ctime>
 
 #include "files/file_io.h"
-#include "files/png_file.h"
 #include "text/program_name.h"
 #include "text/quoted_name.h"
 

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "captures/capture_shape.h"
 #include "display/display.h"
 #include "display/pixel_shape.h"
 #include "session/hold.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_io.h"
 #include "files/png_file.h"
 #include "files/replaced_file.h"
 #include "files/snapshots.h"
