@@ -26,13 +26,14 @@ struct LateAnswer {
     std::chrono::milliseconds after;
     std::string key;     // what the terminal sends for the real key typed after the answers
     std::string logged;  // the key log then
+    size_t codes;        // what getch returns for it: an extended key is two
 };
 
 TEST(TerminalAnswers, ALateAnswerIsNoKeyAndTheFirstPictureStaysUntilARealKey) {
     const LateAnswer cases[] = {
-        {310ms, "x", "x\n"},
-        {500ms, "\x1b[C", "Right\n"},
-        {2000ms, "\x1b", "Esc\n"},
+        {310ms, "x", "x\n", 1},
+        {500ms, "\x1b[C", "Right\n", 2},
+        {2000ms, "\x1b", "Esc\n", 1},
     };
     for (const LateAnswer& c : cases) {
         SCOPED_TRACE(std::to_string(c.after.count()) + " ms");
@@ -47,20 +48,24 @@ TEST(TerminalAnswers, ALateAnswerIsNoKeyAndTheFirstPictureStaysUntilARealKey) {
         std::this_thread::sleep_for(c.after);
         program.type(xterm_answers);
         program.type(c.key);
-        // The key's picture is the second: the answers made none.
-        ASSERT_TRUE(within(20s, [&] { return finished_snapshots(scratch / "shots").size() >= 2; }))
-            << program.errors();
-        EXPECT_EQ(read_file(scratch / "keys"), c.logged);
-        EXPECT_EQ(finished_snapshots(scratch / "shots").size(), 2u);
-
-        // The picture after that one key is the one the key gives headless.
-        const Scratch headless;
-        run_program("boxgrow", "x",
-                    {{"WIREBOX_DISPLAY", "headless"}, {"WIREBOX_SNAPSHOTS", headless.path()}});
+        // boxgrow draws a step for every code; the answers made no picture, so the first one
+        // is followed by one per code.
+        const size_t pictures = 1 + c.codes;
+        ASSERT_TRUE(within(20s, [&] {
+            return read_file(scratch / "keys") == c.logged &&
+                   finished_snapshots(scratch / "shots").size() >= pictures;
+        })) << read_file(scratch / "keys") << program.errors();
         const std::vector<std::string> got = finished_snapshots(scratch / "shots");
+        ASSERT_EQ(got.size(), pictures);
+
+        // The picture after the key is the one as many codes give headless.
+        const Scratch headless;
+        run_program("boxgrow", std::string(c.codes, 'x'),
+                    {{"WIREBOX_DISPLAY", "headless"}, {"WIREBOX_SNAPSHOTS", headless.path()}});
         const std::vector<std::string> expected = finished_snapshots(headless.path());
-        ASSERT_GE(expected.size(), 2u);
-        EXPECT_EQ(read_file(scratch / "shots" / got[1]), read_file(headless / expected[1]));
+        ASSERT_GT(expected.size(), c.codes);
+        EXPECT_EQ(read_file(scratch / "shots" / got.back()),
+                  read_file(headless / expected[c.codes]));
 
         program.hang_up();
         int status = -1;
