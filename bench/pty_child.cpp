@@ -21,8 +21,6 @@ const Environment terminal_environment = {{"TERM", "xterm-256color"},
 
 }  // namespace
 
-// Starts `command` as the leader of its own session on a new pseudo-terminal of `cells`, with a
-// pixel size of 10 x 20 per cell, as a terminal emulator reports it.
 InPty start_in_pty(std::vector<std::string> command, Cells cells) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(cells.columns);
