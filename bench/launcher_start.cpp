@@ -27,8 +27,8 @@ FigureRow launcher_start_row() {
                   ""};
     // The first call builds build-run/ when it is missing or out of date.
     const std::string launcher = source_dir + "/wirebox";
-    if (const ProcessResult first =
-            run_child(launcher, keys, headless, ChildOutput::keep, ChildInput::pipe, {"boxmove"});
+    if (const ProcessResult first = run_child(launcher, keys, headless, ChildOutput::discard,
+                                              ChildInput::pipe, {"boxmove"});
         first.status != 0) {
         row.note = "./wirebox boxmove failed (status " + std::to_string(first.status) + ")";
         return row;
