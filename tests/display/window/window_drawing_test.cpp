@@ -34,10 +34,7 @@ TEST_F(WindowDrawing, EachKeyHandsTheDisplayOnePictureAtMostAndNoneWhenNothingCh
         {"boxmove", boxmove_title, {"Right", "x", "Left", "space"}, "1\n1\n2\n2\n2\n3\n"},
         // cuberot draws again for any key: for Down and x the same picture, which is not shown
         // again.
-        {"cuberot",
-         "cuberot \u2014 arrows turn, a s w z move, space ends",
-         {"Up", "Down", "x", "space"},
-         "1\n1\n2\n2\n2\n2\n"},
+        {"cuberot", cuberot_title, {"Up", "Down", "x", "space"}, "1\n1\n2\n2\n2\n2\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);

@@ -23,6 +23,7 @@ inline std::string lsan_options() {
 
 // The title names the program and how to end it.
 inline const std::string boxmove_title = "boxmove \u2014 arrows move, space ends";
+inline const std::string cuberot_title = "cuberot \u2014 arrows turn, a s w z move, space ends";
 
 // A desktop of its own for each test, skipped where there is no Xvfb.
 class WindowProgramTest : public ::testing::Test {
