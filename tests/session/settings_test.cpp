@@ -217,16 +217,13 @@ std::string plain(const std::vector<std::string>& lines) {
     return text;
 }
 
-// The settings a manual page names in bold from the line `from` to the line `to`.
+// The settings a manual page names in bold in its section from `from` to `to`.
 std::set<std::string> named_between(const std::string& page, const std::string& from,
                                     const std::string& to) {
     std::set<std::string> names;
-    bool inside = false;
-    std::istringstream in(page);
-    for (std::string line; std::getline(in, line) && line != to;) {
-        inside = inside || line == from;
+    for (const std::string& line : section(page, from, to)) {
         for (const std::string macro : {".B WIREBOX_", ".BR WIREBOX_"}) {
-            if (inside && line.starts_with(macro)) {
+            if (line.starts_with(macro)) {
                 const size_t start = macro.find('W');
                 names.insert(line.substr(start, line.find(' ', start) - start));
             }

@@ -17,20 +17,20 @@ for (const name of builtPrograms) {
     try {
       await timeFirstPicture(page);
       const since = Date.now();
-      await page.goto(counted.served.url);
+      await page.goto(counted.url);
       await start(page, name);
       // Then the rest, while the program waits for its key.
       await page.waitForFunction(() => document.documentElement.dataset.offline === 'complete',
                                  null, { timeout: 60000 });
       assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
       const firstPicture = await page.evaluate(() => window.wireboxFirstPicture);
-      const visit = counted.served.responses.filter((entry) => entry.arrived >= since);
+      const visit = counted.responses.filter((entry) => entry.arrived >= since);
       const early = visit.filter((entry) => entry.arrived <= firstPicture);
       assert.deepEqual(early.filter((entry) => entry.file.endsWith('.wasm')).map((e) => e.file),
                        [`${name}.wasm`], 'no other program before the first picture');
       const program = early.filter((entry) => programFiles(name).includes(entry.file))
         .reduce((sum, entry) => sum + entry.length, 0);
-      const bytes = sentBefore(counted.served.responses, since, firstPicture);
+      const bytes = sentBefore(counted.responses, since, firstPicture);
       assert.ok(bytes <= 1.3 * program,
                 `${bytes} bytes before the first picture, for a program of ${program}: ` +
                 early.map((entry) => `${entry.file} ${entry.bytes}`).join(', '));

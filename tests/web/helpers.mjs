@@ -59,16 +59,17 @@ export function launchChromiumWithProfile(dir, options = {}) {
   return chromium.launchPersistentContext(dir, { ...chromiumOptions(), ...options });
 }
 
-// The site served on a free port and one Chromium: { url, browser, close }.
-export async function openSite() {
-  const { server, url } = await serve(site);
+// The site served on a free port and one Chromium: { url, browser, close }, with the rest of what
+// `serveSite` gives (web/serve.mjs's own server, or one that counts what it sends).
+export async function openSite(serveSite = serve) {
+  const served = await serveSite(site);
   const browser = await launchChromium();
   return {
-    url,
+    ...served,
     browser,
     close: async () => {
       await browser.close();
-      server.close();
+      served.server.close();
     },
   };
 }
@@ -76,10 +77,10 @@ export async function openSite() {
 // The site and Chromium for every test of the calling file, opened before the first and closed
 // after the last; the object's url and browser are there once the tests run. `setUp` runs in
 // the same hook, as the file's own top-level hooks would not wait for this one.
-export function siteForTests(setUp = async () => {}) {
+export function siteForTests(setUp = async () => {}, serveSite = serve) {
   const opened = {};
   before(async () => {
-    Object.assign(opened, await openSite());
+    Object.assign(opened, await openSite(serveSite));
     await setUp(opened);
   });
   after(async () => {

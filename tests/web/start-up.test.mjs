@@ -14,14 +14,14 @@ const counted = countedSiteForTests();
 
 // Requests for `file` that reached the server since `since`.
 const fetched = (file, since) =>
-  counted.served.responses.filter((entry) => entry.file === file && entry.arrived >= since).length;
+  counted.responses.filter((entry) => entry.file === file && entry.arrived >= since).length;
 
 test('a press on the button fetches the program, the click and a start again fetch nothing more',
      async () => {
   const page = await newPage(counted.browser, { viewport: { width: 1280, height: 900 } });
   try {
     const since = Date.now();
-    await page.goto(counted.served.url);
+    await page.goto(counted.url);
     const button = page.locator('li[data-program=boxmove] button');
     await button.hover();
     const wasm = page.waitForEvent('requestfinished',
@@ -61,7 +61,7 @@ test('with the offline worker in charge, what it does not hold yet comes without
     await page.addInitScript(() => {
       ServiceWorker.prototype.postMessage = () => {};
     });
-    await page.goto(counted.served.url);
+    await page.goto(counted.url);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
     await start(page, 'boxfaces');
     assert.deepEqual(throughWorker, [], 'the worker fetched the program for the page');
@@ -79,7 +79,7 @@ test('a host that sends the WebAssembly as plain bytes still runs the program', 
     const body = readFileSync(path.join(site, 'boxgrow.wasm'));
     await page.route('**/boxgrow.wasm', (route) =>
       route.fulfill({ status: 200, contentType: 'application/octet-stream', body }));
-    await page.goto(counted.served.url);
+    await page.goto(counted.url);
     await start(page, 'boxgrow');
     await press(page, 'a');
   } finally {
@@ -91,7 +91,7 @@ test('after a failed download, Start again fetches the program anew and runs it'
   const page = await newPage(counted.browser, withoutWorker);
   try {
     await page.route('**/boxscale.wasm', (route) => route.fulfill({ status: 503, body: '' }));
-    await page.goto(counted.served.url);
+    await page.goto(counted.url);
     await page.click('li[data-program=boxscale] button');
     await waitForState(page, 'ended');
     assert.match(await page.textContent('#status-text'), /boxscale could not be loaded/);

@@ -1,9 +1,7 @@
 // What a served site sends, as the server's sockets count it: every response with the time its
 // request came, its file, its coding and its bytes on the wire (headers included).
-import { after, before } from 'node:test';
-
 import { serve } from '../../web/serve.mjs';
-import { launchChromium, site } from './helpers.mjs';
+import { siteForTests } from './helpers.mjs';
 
 export async function serveCounted(site) {
   const { server, url } = await serve(site);
@@ -48,17 +46,8 @@ export function sentBefore(responses, since, time) {
     .reduce((sum, entry) => sum + entry.bytes, 0);
 }
 
-// The counted site and one Chromium for every test of the calling file: { served, browser }, there
-// once the tests run.
+// The counted site and one Chromium for every test of the calling file: siteForTests's object,
+// with the server's responses.
 export function countedSiteForTests() {
-  const opened = {};
-  before(async () => {
-    opened.served = await serveCounted(site);
-    opened.browser = await launchChromium();
-  });
-  after(async () => {
-    await opened.browser?.close();
-    opened.served?.server.close();
-  });
-  return opened;
+  return siteForTests(undefined, serveCounted);
 }

@@ -15,6 +15,23 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// boxmove on a 120 x 40 terminal that calls itself xterm, whose answers the test types.
+PtyOptions xterm_120_by_40() {
+    PtyOptions options;
+    options.columns = 120;
+    options.rows = 40;
+    options.env = {{"WIREBOX_DISPLAY", "terminal"}, {"TERM", "xterm-256color"}};
+    return options;
+}
+
+// The space bar ends it with status 0.
+void space_ends(PtyProgram& boxmove) {
+    boxmove.type(" ");
+    int status = -1;
+    ASSERT_TRUE(boxmove.wait_exit(20s, status));
+    EXPECT_EQ(status, 0) << boxmove.errors();
+}
+
 TEST(TerminalAnswers, AnySixelLimitGivesAPictureAndNeverACrash) {
     struct Case {
         const char* what;
@@ -33,21 +50,14 @@ TEST(TerminalAnswers, AnySixelLimitGivesAPictureAndNeverACrash) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PtyOptions options;
-        options.columns = 120;
-        options.rows = 40;
-        options.env = {{"WIREBOX_DISPLAY", "terminal"}, {"TERM", "xterm-256color"}};
-        PtyProgram boxmove("boxmove", options);
+        PtyProgram boxmove("boxmove", xterm_120_by_40());
         // The status request is the last question.
         ASSERT_TRUE(boxmove.wait_for_output("\x1b[5n"));
         const size_t asked = boxmove.output().size();
         boxmove.type("\x1b[?63;1;4c\x1b[?2;0;" + c.geometry + "S\x1b[0n");
         ASSERT_TRUE(boxmove.wait_for_output(c.sixel ? "\x1bP" : "\xE2\xA0", asked))
             << boxmove.errors();
-        boxmove.type(" ");
-        int status = -1;
-        ASSERT_TRUE(boxmove.wait_exit(20s, status));
-        EXPECT_EQ(status, 0) << boxmove.errors();
+        ASSERT_NO_FATAL_FAILURE(space_ends(boxmove));
     }
 }
 
@@ -65,11 +75,7 @@ int widest_sixel_after(const std::string& output, size_t from) {
 // xterm's limit is its window's size: after the window grew, the program asks again and the
 // picture grows with the answer.
 TEST(TerminalAnswers, TheSixelLimitIsAskedAgainAfterAResize) {
-    PtyOptions options;
-    options.columns = 120;
-    options.rows = 40;
-    options.env = {{"WIREBOX_DISPLAY", "terminal"}, {"TERM", "xterm-256color"}};
-    PtyProgram boxmove("boxmove", options);
+    PtyProgram boxmove("boxmove", xterm_120_by_40());
     ASSERT_TRUE(boxmove.wait_for_output("\x1b[5n"));
     size_t asked = boxmove.output().size();
     boxmove.type("\x1b[?63;1;4c\x1b[?2;0;600;390S\x1b[0n");
@@ -89,10 +95,7 @@ TEST(TerminalAnswers, TheSixelLimitIsAskedAgainAfterAResize) {
         boxmove.wait_for_output("\x1b\\", boxmove.output().size(), 200ms);
     }
     EXPECT_GT(widest_sixel_after(boxmove.output(), asked), 600) << "first " << first;
-    boxmove.type(" ");
-    int status = -1;
-    ASSERT_TRUE(boxmove.wait_exit(20s, status));
-    EXPECT_EQ(status, 0) << boxmove.errors();
+    ASSERT_NO_FATAL_FAILURE(space_ends(boxmove));
 }
 
 }  // namespace

@@ -20,16 +20,13 @@ TEST_F(WindowWithoutStandardError, AMessageGoesNowhereAndTheProgramStillTakesKey
     // open, on the standard error it does not have.
     const std::string blocked = dir_ + "/blocked";
     std::ofstream(blocked) << "a file, not a folder";
-    Child boxmove({"/bin/sh", "-c", "exec \"$0\" 2>&-", bin_path("boxmove")},
-                  desktop_->env({{"WIREBOX_DISPLAY", "window"},
-                                 {"LSAN_OPTIONS", lsan_options()},
-                                 {"WIREBOX_SNAPSHOTS", blocked + "/shots"}}),
-                  dir_, dir_ + "/stderr.txt");
+    auto boxmove = start({"/bin/sh", "-c", "exec \"$0\" 2>&-", bin_path("boxmove")},
+                         {{"WIREBOX_SNAPSHOTS", blocked + "/shots"}});
     const std::string window = desktop_->find_window(boxmove_title);
     ASSERT_FALSE(window.empty()) << "no window titled boxmove";
     ASSERT_TRUE(desktop_->type(window, {"Right", "space"}));
     int status = -1;
-    ASSERT_TRUE(boxmove.wait(20s, status)) << "the program stopped taking keys";
+    ASSERT_TRUE(boxmove->wait(20s, status)) << "the program stopped taking keys";
     EXPECT_EQ(status, 0);
 }
 

@@ -25,22 +25,16 @@ using WindowDrawing = WindowProgramTest;
 TEST_F(WindowDrawing, EachKeyHandsTheDisplayOnePictureAtMostAndNoneWhenNothingChanged) {
     const struct {
         const char* program;
-        const char* title;
+        std::string title;
         std::vector<std::string> keys;
         const char* presents_at_each_wait;
     } cases[] = {
         // An arrow is two codes, and only the wait after its second one is seen; x is no key for
         // boxmove and changes nothing.
-        {"boxmove",
-         "boxmove \u2014 arrows move, space ends",
-         {"Right", "x", "Left", "space"},
-         "1\n1\n2\n2\n2\n3\n"},
+        {"boxmove", boxmove_title, {"Right", "x", "Left", "space"}, "1\n1\n2\n2\n2\n3\n"},
         // cuberot draws again for any key: for Down and x the same picture, which is not shown
         // again.
-        {"cuberot",
-         "cuberot \u2014 arrows turn, a s w z move, space ends",
-         {"Up", "Down", "x", "space"},
-         "1\n1\n2\n2\n2\n2\n"},
+        {"cuberot", cuberot_title, {"Up", "Down", "x", "space"}, "1\n1\n2\n2\n2\n2\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);

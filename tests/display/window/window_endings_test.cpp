@@ -19,8 +19,6 @@
 namespace wirebox::test {
 namespace {
 
-using namespace std::chrono_literals;
-
 using WindowEndings = WindowProgramTest;
 
 TEST_F(WindowEndings, ALostDisplayIsReportedAndEndsWithAnError) {

@@ -16,12 +16,9 @@ using WindowKeyFlood = WindowProgramTest;
 
 TEST_F(WindowKeyFlood, KeysTypedWhileTheProgramIsBusyAllArriveInOrder) {
     const std::string codes_file = dir_ + "/codes.txt";
-    const std::string errors = dir_ + "/stderr.txt";
-    Child echo({bin_path("key_echo"), codes_file},
-               desktop_->env({{"WIREBOX_DISPLAY", "window"}, {"LSAN_OPTIONS", lsan_options()}}),
-               dir_, errors);
+    auto echo = start({bin_path("key_echo"), codes_file}, {{"WIREBOX_SNAPSHOTS", ""}});
     const std::string window = desktop_->find_window("key_echo");
-    ASSERT_FALSE(window.empty()) << read_file(errors);
+    ASSERT_FALSE(window.empty()) << stderr_text();
     ASSERT_EQ(desktop_->run({"xdotool", "windowfocus", "--sync", window}), 0);
 
     // Typed while the program is stopped, so that all of them wait at once.
@@ -33,13 +30,13 @@ TEST_F(WindowKeyFlood, KeysTypedWhileTheProgramIsBusyAllArriveInOrder) {
     }
     argv.push_back("Escape");
     expected += "27\n";
-    kill(echo.pid(), SIGSTOP);
+    kill(echo->pid(), SIGSTOP);
     const int typed = desktop_->run(argv);
-    kill(echo.pid(), SIGCONT);
+    kill(echo->pid(), SIGCONT);
     ASSERT_EQ(typed, 0);
     int status = -1;
-    ASSERT_TRUE(echo.wait(60s, status)) << "the final Esc did not end it: " << read_file(errors);
-    EXPECT_EQ(status, 0) << read_file(errors);
+    ASSERT_TRUE(echo->wait(60s, status)) << "the final Esc did not end it: " << stderr_text();
+    EXPECT_EQ(status, 0) << stderr_text();
     EXPECT_EQ(read_file(codes_file), expected);
 }
 

@@ -1,8 +1,7 @@
 // Where the picture goes in the window.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <vector>
+#include <ostream>
 
 #include "display/window/layout.h"
 

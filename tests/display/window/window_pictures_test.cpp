@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,12 +31,8 @@ TEST_F(WindowPictures, CtrlPrintScreenRecordsWhatIsShownUntilItIsPressedAgain) {
         std::filesystem::create_directory(folder);
         const std::string shots = folder + "/shots";
         auto boxmove =
-            std::make_unique<Child>(std::vector<std::string>{bin_path("boxmove")},
-                                    desktop_->env({{"WIREBOX_DISPLAY", "window"},
-                                                   {"LSAN_OPTIONS", lsan_options()},
-                                                   {"WIREBOX_SNAPSHOTS", shots},
-                                                   {"WIREBOX_CAPTURE", raw ? "raw" : ""}}),
-                                    folder, dir_ + "/stderr.txt");
+            start({bin_path("boxmove")},
+                  {{"WIREBOX_SNAPSHOTS", shots}, {"WIREBOX_CAPTURE", raw ? "raw" : ""}}, folder);
         const std::string window = desktop_->find_window(boxmove_title);
         ASSERT_FALSE(window.empty()) << stderr_text();
         ASSERT_TRUE(eventually([&] { return finished_snapshots(shots).size() == 1; }));
@@ -94,12 +89,9 @@ TEST_F(WindowPictures, PrintScreenSavesAmongThePicturesAndSaysWhereForAMoment) {
     const std::string home = folder + "/home";
     std::filesystem::create_directories(home + "/.config");
     std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Фото\"\n";
-    auto boxmove = std::make_unique<Child>(std::vector<std::string>{bin_path("boxmove")},
-                                           desktop_->env({{"WIREBOX_DISPLAY", "window"},
-                                                          {"LSAN_OPTIONS", lsan_options()},
-                                                          {"HOME", home},
-                                                          {"XDG_CONFIG_HOME", ""}}),
-                                           folder, dir_ + "/stderr.txt");
+    auto boxmove =
+        start({bin_path("boxmove")},
+              {{"HOME", home}, {"XDG_CONFIG_HOME", ""}, {"WIREBOX_SNAPSHOTS", ""}}, folder);
     const std::string window = desktop_->find_window(boxmove_title);
     ASSERT_FALSE(window.empty()) << stderr_text();
 

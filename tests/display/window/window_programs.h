@@ -23,6 +23,7 @@ inline std::string lsan_options() {
 
 // The title names the program and how to end it.
 inline const std::string boxmove_title = "boxmove \u2014 arrows move, space ends";
+inline const std::string cuberot_title = "cuberot \u2014 arrows turn, a s w z move, space ends";
 
 // A desktop of its own for each test, skipped where there is no Xvfb.
 class WindowProgramTest : public ::testing::Test {
@@ -41,13 +42,16 @@ class WindowProgramTest : public ::testing::Test {
         dir_ = desktop_->dir();
     }
 
-    // Starts a program in a window on the desktop, with snapshots into dir/shots.
+    // Starts a program in a window on the desktop, in `folder` (else dir), with snapshots into
+    // dir/shots unless `env` names a folder of its own or none.
     std::unique_ptr<Child> start(const std::vector<std::string>& argv,
-                                 std::map<std::string, std::string> env = {}) {
+                                 std::map<std::string, std::string> env = {},
+                                 const std::string& folder = "") {
         env["WIREBOX_DISPLAY"] = "window";
         env["LSAN_OPTIONS"] = lsan_options();
-        env["WIREBOX_SNAPSHOTS"] = dir_ + "/shots";
-        return std::make_unique<Child>(argv, desktop_->env(env), dir_, dir_ + "/stderr.txt");
+        env.try_emplace("WIREBOX_SNAPSHOTS", dir_ + "/shots");
+        return std::make_unique<Child>(argv, desktop_->env(env), folder.empty() ? dir_ : folder,
+                                       dir_ + "/stderr.txt");
     }
 
     int ends(Child& child) {

@@ -29,11 +29,9 @@ TEST_F(WindowRecordingTest, AFullDiskEndsRecordingModeAndTheTitleSaysWhy) {
         "recording stopped: no space left on the device \u2014 " + boxmove_title;
     const auto report = on_a_small_filesystem(small, [&](int) {
         std::string steps;
-        Child boxmove({bin_path("boxmove")},
-                      desktop_->env({{"WIREBOX_DISPLAY", "window"},
-                                     {"LSAN_OPTIONS", lsan_options()},
-                                     {"WIREBOX_CAPTURE", "raw"}}),
-                      small.string(), dir_ + "/stderr.txt");
+        auto boxmove =
+            start({bin_path("boxmove")}, {{"WIREBOX_CAPTURE", "raw"}, {"WIREBOX_SNAPSHOTS", ""}},
+                  small.string());
         const std::string window = desktop_->find_window(boxmove_title);
         if (window.empty() || !desktop_->type(window, {"ctrl+Print"}) ||
             !eventually([&] { return title(window) == recording; })) {
@@ -58,7 +56,7 @@ TEST_F(WindowRecordingTest, AFullDiskEndsRecordingModeAndTheTitleSaysWhy) {
                      : "not again: " + title(window) + "|";
         desktop_->type(window, {"ctrl+Print", "space"});
         int status = -1;
-        boxmove.wait(20s, status);
+        boxmove->wait(20s, status);
         return steps + std::to_string(files_in(small, "boxmove-").size()) + " files|" +
                std::to_string(status);
     });

@@ -19,8 +19,7 @@ using WindowScriptTest = WindowProgramTest;
 TEST_F(WindowScriptTest, ASessionTypedByHandIsLoggedAndReplaysHeadlessToTheSamePictures) {
     const std::string log = dir_ + "/session.keys";
     auto cuberot = start({bin_path("cuberot")}, {{"WIREBOX_KEYLOG", log}});
-    const std::string window =
-        desktop_->find_window("cuberot \u2014 arrows turn, a s w z move, space ends");
+    const std::string window = desktop_->find_window(cuberot_title);
     ASSERT_FALSE(window.empty()) << stderr_text();
     ASSERT_TRUE(desktop_->type(window, {"Up", "Up", "Left", "a", "s", "Right", "Right", "w", "z",
                                         "Down", "ctrl+c", "shift+Tab", "F5", "space"}));

@@ -16,8 +16,6 @@
 namespace wirebox::test {
 namespace {
 
-using namespace std::chrono_literals;
-
 using WindowTyping = WindowProgramTest;
 
 TEST_F(WindowTyping, ArrowsMoveTheBoxAsTheirCodesDoAndPrintScreenSavesThePicture) {
