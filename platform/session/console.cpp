@@ -62,7 +62,6 @@ int graphics_mode_getch(Session& s) {
     }
     if (hooks().on_key_wait) {
         hooks().on_key_wait(s.screen);
-        s.screen_changed_elsewhere();
     }
     if (s.snapshots.active()) {
         s.snapshots.take(s.composed());

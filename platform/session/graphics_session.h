@@ -82,10 +82,6 @@ class Session {
     template <typename Change>
     void change_elsewhere(Change&& change) {
         change(screen_);
-        screen_changed_elsewhere();
-    }
-    // As change_elsewhere, after a hook that was handed the screen.
-    void screen_changed_elsewhere() {
         composed_current_ = false;
         all_stale_ = {true, true};
         pages_differ_ = PageAreas::whole();
