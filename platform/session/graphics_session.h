@@ -103,13 +103,17 @@ class Session {
     ~Session() { release_standard_output(); }
 
   private:
-    // Drawing went to `areas` of `page`: it shows only when that is the visual page.
+    // Drawing went to `areas` of `page`: it shows only when that is the visual page, and only
+    // when it reached a pixel (an empty text, a line wholly outside the clip does not).
     void drew_on(int page, const PageAreas& areas) {
         for (const PageArea& area : areas) {
             drew_on(page, area);
         }
     }
     void drew_on(int page, const PageArea& area) {
+        if (area.empty()) {
+            return;
+        }
         for (PageAreas& since : drawn_since_[page]) {
             since.add(area);
         }
