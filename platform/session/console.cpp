@@ -86,7 +86,7 @@ int getch() {
 
 void textcolor(int16_t newcolor) {
     using namespace wirebox;
-    session().write_console([newcolor](ConsoleGrid& console) { console.textcolor(newcolor); });
+    session().set_text_color(newcolor);
 }
 
 void clreol() {

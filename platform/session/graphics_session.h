@@ -49,6 +49,8 @@ class Session {
     void set_color(uint8_t color) { screen_.color = color; }
     void set_fill(const FillStyle& fill) { screen_.fill = fill; }
     void set_active_page(int page) { screen_.active_page = page; }
+    // The colour of what the console writes next; no cell changes.
+    void set_text_color(int color) { screen_.console.textcolor(color); }
     // Shows the other page.
     void set_visual_page(int page) {
         if (screen_.visual_page != page) {
