@@ -28,13 +28,10 @@ struct Screen {
     FillStyle fill{};
     ConsoleGrid console{};
 
-    Page& active() { return pages[active_page]; }
     const Page& active() const { return pages[active_page]; }
-    LinesSinceClear& active_lines_since_clear() { return lines_since_clear[active_page]; }
     const LinesSinceClear& active_lines_since_clear() const {
         return lines_since_clear[active_page];
     }
-    TextRuns& active_text() { return text[active_page]; }
     const Page& visual() const { return pages[visual_page]; }
     // The text the visual page still shows.
     const std::vector<TextRun>& visual_text() { return text[visual_page].current(visual()); }

@@ -1,7 +1,6 @@
 // The published console operations: keys, and text over the graphics screen.
 #include "console.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -30,10 +29,7 @@ namespace {
             std::exit(0);
         case WaitResult::signalled:
             // Ended as the signal itself would have ended it, now that the window is closed.
-            std::fflush(nullptr);
-            std::signal(signal_number, SIG_DFL);
-            std::raise(signal_number);
-            std::_Exit(exit_by_signal(signal_number));
+            end_by_signal(signal_number);
         case WaitResult::input_ended:
             std::fprintf(stderr, "%s: keyboard input ended%s%s\n", program_name(),
                          why.empty() ? "" : ": ", why.c_str());
@@ -62,7 +58,6 @@ int graphics_mode_getch(Session& s) {
     }
     if (hooks().on_key_wait) {
         hooks().on_key_wait(s.screen);
-        s.screen_changed_elsewhere();
     }
     if (s.snapshots.active()) {
         s.snapshots.take(s.composed());
@@ -91,7 +86,7 @@ int getch() {
 
 void textcolor(int16_t newcolor) {
     using namespace wirebox;
-    session().write_console([newcolor](ConsoleGrid& console) { console.textcolor(newcolor); });
+    session().set_text_color(newcolor);
 }
 
 void clreol() {

@@ -8,7 +8,6 @@
 #include <string>
 #include <utility>
 
-#include "display/exit_status.h"
 #include "draw/flood_fill.h"
 #include "draw/raster.h"
 #include "draw/text.h"
@@ -49,15 +48,13 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
         // Its file is made before the screen opens, so that a path that cannot be written ends
         // the program as any bad setting does, after the others were checked.
         if (std::string why; !s.start_recording(why)) {
-            std::fprintf(stderr, "%s: %s\n", wirebox::program_name(), why.c_str());
-            std::exit(wirebox::exit_unknown_setting);
+            wirebox::refuse_setting(why);
         }
         // Held from before the screen opens, so that a folder another run writes ends this one
         // as a bad setting does.
         if (const std::string in_use = s.snapshots.start(wirebox::settings().snapshots);
             !in_use.empty()) {
-            std::fprintf(stderr, "%s: %s\n", wirebox::program_name(), in_use.c_str());
-            std::exit(wirebox::exit_unknown_setting);
+            wirebox::refuse_setting(in_use);
         }
     }
     if (*graphdriver != VGA) {

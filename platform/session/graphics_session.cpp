@@ -2,13 +2,11 @@
 #include "session/graphics_session.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <type_traits>
 #include <utility>
 
-#include "session/key_input.h"
 #include "session/settings.h"
 #include "session/test_hooks.h"
 #include "text/program_name.h"

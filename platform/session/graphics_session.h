@@ -49,6 +49,8 @@ class Session {
     void set_color(uint8_t color) { screen_.color = color; }
     void set_fill(const FillStyle& fill) { screen_.fill = fill; }
     void set_active_page(int page) { screen_.active_page = page; }
+    // The colour of what the console writes next; no cell changes.
+    void set_text_color(int color) { screen_.console.textcolor(color); }
     // Shows the other page.
     void set_visual_page(int page) {
         if (screen_.visual_page != page) {
@@ -82,10 +84,6 @@ class Session {
     template <typename Change>
     void change_elsewhere(Change&& change) {
         change(screen_);
-        screen_changed_elsewhere();
-    }
-    // As change_elsewhere, after a hook that was handed the screen.
-    void screen_changed_elsewhere() {
         composed_current_ = false;
         all_stale_ = {true, true};
         pages_differ_ = PageAreas::whole();
@@ -107,13 +105,17 @@ class Session {
     ~Session() { release_standard_output(); }
 
   private:
-    // Drawing went to `areas` of `page`: it shows only when that is the visual page.
+    // Drawing went to `areas` of `page`: it shows only when that is the visual page, and only
+    // when it reached a pixel (an empty text, a line wholly outside the clip does not).
     void drew_on(int page, const PageAreas& areas) {
         for (const PageArea& area : areas) {
             drew_on(page, area);
         }
     }
     void drew_on(int page, const PageArea& area) {
+        if (area.empty()) {
+            return;
+        }
         for (PageAreas& since : drawn_since_[page]) {
             since.add(area);
         }

@@ -7,7 +7,6 @@
 #include "display/exit_status.h"
 #include "keys/key_queue.h"
 #include "session/settings.h"
-#include "text/quoted_name.h"
 
 namespace wirebox {
 namespace {
@@ -18,6 +17,13 @@ bool forgone = false;
 
 void forgo_hold() {
     forgone = true;
+}
+
+void end_by_signal(int signal_number) {
+    std::fflush(nullptr);
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+    std::_Exit(exit_by_signal(signal_number));
 }
 
 #ifdef __EMSCRIPTEN__
@@ -42,10 +48,7 @@ void hold_final_picture(Display& display) {
     if (display.wait_for_key(keys, why) == WaitResult::signalled) {
         const int signal_number = display.ending_signal();
         display.close();
-        std::fflush(nullptr);
-        std::signal(signal_number, SIG_DFL);
-        std::raise(signal_number);
-        std::_Exit(exit_by_signal(signal_number));
+        end_by_signal(signal_number);
     }
 }
 #endif

@@ -15,5 +15,8 @@ void hold_final_picture(Display& display);
 bool holds_final_picture(const Display& display);
 // The program ends otherwise (its keys ended, the display was lost): no hold.
 void forgo_hold();
+// Ends the process by `signal_number`, as the signal itself would have, once the display that
+// held it back is closed.
+[[noreturn]] void end_by_signal(int signal_number);
 
 }  // namespace wirebox

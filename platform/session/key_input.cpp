@@ -5,25 +5,17 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "display/exit_status.h"
 #include "files/output_paths.h"
 #include "keys/key_script.h"
 #include "session/key_log_file.h"
 #include "session/settings.h"
-#include "text/program_name.h"
 #include "text/quoted_name.h"
 
 namespace wirebox {
 namespace {
-
-[[noreturn]] void refuse(const std::string& line) {
-    std::fprintf(stderr, "%s: %s\n", program_name(), line.c_str());
-    std::exit(exit_unknown_setting);
-}
 
 // The script's text: the setting itself, or the file it names after @.
 std::string script_text(const std::string& value) {
@@ -33,8 +25,8 @@ std::string script_text(const std::string& value) {
     const char* path = value.c_str() + 1;
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        refuse("WIREBOX_KEYS names the file " + quoted_name(path) +
-               ", which cannot be read: " + std::strerror(errno));
+        refuse_setting("WIREBOX_KEYS names the file " + quoted_name(path) +
+                       ", which cannot be read: " + std::strerror(errno));
     }
     std::string text;
     char buffer[65536];
@@ -46,8 +38,8 @@ std::string script_text(const std::string& value) {
         if (got < 0) {
             const int error = errno;
             ::close(fd);
-            refuse("WIREBOX_KEYS names the file " + quoted_name(path) +
-                   ", which cannot be read: " + std::strerror(error));
+            refuse_setting("WIREBOX_KEYS names the file " + quoted_name(path) +
+                           ", which cannot be read: " + std::strerror(error));
         }
         if (got == 0) {
             break;
@@ -101,7 +93,7 @@ void start_key_input() {
             const std::string where = keys[0] == '@'
                                           ? "WIREBOX_KEYS file " + quoted_name(keys.substr(1))
                                           : "WIREBOX_KEYS";
-            refuse(where + ": " + describe(*parsed.error));
+            refuse_setting(where + ": " + describe(*parsed.error));
         }
         in.player = ScriptPlayer(std::move(parsed.script));
         in.scripted = true;
@@ -109,12 +101,13 @@ void start_key_input() {
     if (const std::string clash =
             clashing_output_settings(given.keylog, given.record, given.snapshots);
         !clash.empty()) {
-        refuse(clash);
+        refuse_setting(clash);
     }
     if (const std::string& path = given.keylog; !path.empty()) {
         std::string why;
         if (!in.log.open(path.c_str(), why)) {
-            refuse("WIREBOX_KEYLOG is " + quoted_name(path) + ", which cannot be written: " + why);
+            refuse_setting("WIREBOX_KEYLOG is " + quoted_name(path) +
+                           ", which cannot be written: " + why);
         }
         std::atexit([] { input().log.finish(); });
     }

@@ -3,10 +3,6 @@
 #include <cstdlib>
 
 #include "display/display.h"
-#include "display/pixel_shape.h"
-#include "session/hold.h"
-#include "text/program_name.h"
-#include "text/quoted_name.h"
 
 namespace wirebox {
 namespace {

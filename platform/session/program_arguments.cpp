@@ -1,6 +1,5 @@
 #include "program_arguments.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

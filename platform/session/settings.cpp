@@ -153,12 +153,16 @@ const Settings& settings() {
     static const Settings run = [] {
         ReadSettings read = read_settings([](const char* name) { return std::getenv(name); });
         if (!read.refusal.empty()) {
-            std::fprintf(stderr, "%s: %s\n", program_name(), read.refusal.c_str());
-            std::exit(exit_unknown_setting);
+            refuse_setting(read.refusal);
         }
         return read.settings;
     }();
     return run;
+}
+
+void refuse_setting(const std::string& line) {
+    std::fprintf(stderr, "%s: %s\n", program_name(), line.c_str());
+    std::exit(exit_unknown_setting);
 }
 
 std::string settings_help() {

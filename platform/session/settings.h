@@ -65,6 +65,10 @@ ReadSettings read_settings(const std::function<const char*(const char*)>& lookup
 // ends the program then with exit_unknown_setting, after its line on standard error.
 const Settings& settings();
 
+// Ends the program as a setting that is not understood does: `line` on standard error after the
+// program's name, and exit_unknown_setting.
+[[noreturn]] void refuse_setting(const std::string& line);
+
 // The settings' lines of --help.
 std::string settings_help();
 
