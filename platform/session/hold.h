@@ -1,6 +1,6 @@
 // WIREBOX_HOLD=on: the window or the terminal keeps showing the final picture after the program
 // has ended, until a key or the window is closed, for a class to look at. Off, the display
-// closes at once, as the original did.
+// closes at once, with the program.
 #pragma once
 
 #include "display/display.h"
