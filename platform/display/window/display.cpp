@@ -2,7 +2,6 @@
 #include "display/display.h"
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
