@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "text/quoted_name.h"
@@ -28,9 +27,7 @@ std::string save_capture(int dir_fd, const std::string& program, std::time_t now
                          std::string& why) {
     std::tm local_time{};
     localtime_r(&now, &local_time);
-    // More pictures than this in one second are a runaway key, not a user.
-    constexpr int most_attempts = 1000;
-    for (int attempt = 1; attempt <= most_attempts; ++attempt) {
+    for (int attempt = 1; attempt <= most_captures_per_second; ++attempt) {
         const std::string name = capture_name(program, local_time, attempt);
         struct stat taken {};
         if (fstatat(dir_fd, name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -49,7 +46,8 @@ std::string save_capture(int dir_fd, const std::string& program, std::time_t now
                 return {};
         }
     }
-    why = "there are already " + std::to_string(most_attempts) + " pictures for this second";
+    why = "there are already " + std::to_string(most_captures_per_second) +
+          " pictures for this second";
     return {};
 }
 

@@ -8,6 +8,9 @@
 
 namespace wirebox {
 
+// More captures than this in one second are a runaway key, not a user.
+inline constexpr int most_captures_per_second = 1000;
+
 // `<program>-YYYYMMDD-HHMMSS.png` for the first attempt, then `-2`, `-3`, … before `.png`;
 // `extension` instead of `.png` for other files.
 std::string capture_name(const std::string& program, const std::tm& local_time, int attempt,

@@ -18,9 +18,6 @@
 namespace wirebox {
 namespace {
 
-// More captures than this in one second are a runaway key, not a user.
-constexpr int most_attempts = 1000;
-
 // Writes `picture` to `path`, replacing what was there.
 bool write_own_file(const std::string& path, const IndexedPicture& picture,
                     const PngOptions& options) {
@@ -157,7 +154,7 @@ CaptureNote Captures::start_in_folder() {
     std::tm local_time{};
     localtime_r(&now, &local_time);
     std::string why;
-    for (int attempt = 1; attempt <= most_attempts; ++attempt) {
+    for (int attempt = 1; attempt <= most_captures_per_second; ++attempt) {
         const std::string name = capture_name(program_, local_time, attempt, ".gif");
         int error = 0;
         if (user_.start(folder + "/" + name, shape_, GifRecording::Replace::never, why, &error)) {
@@ -171,7 +168,8 @@ CaptureNote Captures::start_in_folder() {
             why = name + ": " + why;
             break;
         }
-        why = "there are already " + std::to_string(most_attempts) + " recordings for this second";
+        why = "there are already " + std::to_string(most_captures_per_second) +
+              " recordings for this second";
     }
     std::fprintf(stderr, "%s: the recording did not start in %s: %s\n", program_name(),
                  quoted_name(folder).c_str(), why.c_str());

@@ -14,7 +14,6 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -158,7 +157,7 @@ class TerminalDisplay final : public Display {
             if (events.resized && asks_sixel_limit_) {
                 // The limit a terminal reports follows its window: asked again, the answer comes
                 // with the keys.
-                write_to_terminal("\x1b[?2;1;0S");
+                write_to_terminal(sixel_limit_request);
             }
             if (events.resized || events.continued) {
                 draw(true);

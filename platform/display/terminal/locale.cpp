@@ -9,7 +9,6 @@
 #include <optional>
 #include <string_view>
 
-#include "display/display.h"
 #include "display/exit_status.h"
 #include "text/program_name.h"
 #include "text/quoted_name.h"

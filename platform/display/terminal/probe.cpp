@@ -12,10 +12,6 @@
 namespace wirebox {
 namespace {
 
-// Primary device attributes, the largest sixel image, then a status report: every terminal of the
-// VT100 line answers the last, so its answer ends the wait even where the others go unanswered.
-constexpr std::string_view requests = "\x1b[c\x1b[?2;1;0S\x1b[5n";
-
 // Beyond any size a terminal has: larger numbers stop here rather than wrap to small ones.
 constexpr unsigned most_parameter = 1u << 20;
 
@@ -68,6 +64,11 @@ bool attributes_name_sixel(const std::string& answer) {
 SixelSupport terminal_sixel_support(int in_fd, int out_fd, int timeout_ms,
                                     std::string& other_input) {
     SixelSupport support;
+    // Primary device attributes, the largest sixel image, then a status report: every terminal
+    // of the VT100 line answers the last, so its answer ends the wait even where the others go
+    // unanswered.
+    const std::string requests =
+        std::string("\x1b[c").append(sixel_limit_request).append("\x1b[5n");
     std::string_view out = requests;
     while (!out.empty()) {
         const ssize_t put = write(out_fd, out.data(), out.size());

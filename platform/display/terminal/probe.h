@@ -3,8 +3,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace wirebox {
+
+// The request for the largest sixel image: one of the questions below, and asked again alone
+// when the answer may have changed.
+inline constexpr std::string_view sixel_limit_request = "\x1b[?2;1;0S";
 
 struct SixelSupport {
     bool sixel = false;

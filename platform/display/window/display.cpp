@@ -2,7 +2,6 @@
 #include "display/display.h"
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -173,8 +172,7 @@ class WindowDisplay final : public Display {
                 why = "another program destroyed the window";
                 return WaitResult::display_lost;
             }
-            bool got = false;
-            bool timed_out = false;
+            Waited waited = Waited::nothing;
             // The first of the title note's end and the key deadline, if any.
             const uint64_t until_ms = note_until_ms_ == 0 ? key_deadline_ms
                                       : key_deadline_ms == 0
@@ -182,15 +180,15 @@ class WindowDisplay final : public Display {
                                           : std::min(note_until_ms_, key_deadline_ms);
             const bool alive = guarded([&] {
                 SDL_Event event;
-                got = SDL_PollEvent(&event) == 1;
-                if (!got) {
+                waited = Waited::event;
+                if (SDL_PollEvent(&event) != 1) {
                     const uint64_t now = now_ms();
                     const int left_ms = until_ms == 0     ? -1
                                         : now >= until_ms ? 0
                                                           : static_cast<int>(until_ms - now);
-                    got = wait_for_event(event, left_ms, timed_out);
+                    waited = wait_for_event(event, left_ms);
                 }
-                if (got) {
+                if (waited == Waited::event) {
                     x_window_gone(&event);
                     result = handle(event, keys, save_asked, record_asked);
                 }
@@ -199,7 +197,7 @@ class WindowDisplay final : public Display {
                 why = lost_reason;
                 return WaitResult::display_lost;
             }
-            if (timed_out) {
+            if (waited == Waited::timed_out) {
                 if (note_until_ms_ != 0 && now_ms() >= note_until_ms_) {
                     note_until_ms_ = 0;
                     guarded([&] { set_title(title_); });
@@ -209,11 +207,11 @@ class WindowDisplay final : public Display {
                 }
                 continue;
             }
-            if (!got) {
-                if (events_stopped_) {
-                    why = std::string("the window's events stopped: ") + SDL_GetError();
-                    return WaitResult::display_lost;
-                }
+            if (waited == Waited::stopped) {
+                why = std::string("the window's events stopped: ") + SDL_GetError();
+                return WaitResult::display_lost;
+            }
+            if (waited == Waited::nothing) {
                 continue;
             }
             if (save_asked) {
@@ -230,28 +228,29 @@ class WindowDisplay final : public Display {
         }
     }
 
-    // Sleeps until the window system has news, at most `left_ms` (forever when negative); true
-    // with an event in `event`. On X the wait is ours: SDL's own sends itself a message through
+    // What a wait for the window system ended with: an event; nothing, woken by a signal or by
+    // news that made no event; the time up; or SDL's events stopped for good.
+    enum class Waited { event, nothing, timed_out, stopped };
+
+    // Sleeps until the window system has news, at most `left_ms` (forever when negative); an
+    // event goes into `event`. On X the wait is ours: SDL's own sends itself a message through
     // the server for each event it queues while it waits, and reads it back, several times a key.
-    bool wait_for_event(SDL_Event& event, int left_ms, bool& timed_out) {
+    static Waited wait_for_event(SDL_Event& event, int left_ms) {
         if (left_ms == 0) {
-            timed_out = true;
-            return false;
+            return Waited::timed_out;
         }
         switch (x_wait_for_events(left_ms)) {
             case 1:
-                return SDL_PollEvent(&event) == 1;
+                return SDL_PollEvent(&event) == 1 ? Waited::event : Waited::nothing;
             case 0:
-                timed_out = left_ms > 0;
-                return false;
+                return left_ms > 0 ? Waited::timed_out : Waited::nothing;
             default:
                 break;
         }
-        const bool got =
-            (left_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, left_ms)) == 1;
-        timed_out = !got && left_ms > 0;
-        events_stopped_ = !got && left_ms < 0;
-        return got;
+        if ((left_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, left_ms)) == 1) {
+            return Waited::event;
+        }
+        return left_ms > 0 ? Waited::timed_out : Waited::stopped;
     }
 
     // Leaves the reason in `why` when something failed.
@@ -437,7 +436,6 @@ class WindowDisplay final : public Display {
     std::unique_ptr<WindowCanvas> canvas_;
     EndingSignals signals_;
     bool signal_reported_ = false;
-    bool events_stopped_ = false;
     uint64_t note_until_ms_ = 0;
     uint16_t held_modifiers_ = 0;
     void (*saved_sigpipe_)(int) = SIG_ERR;
